@@ -1,0 +1,71 @@
+#pragma once
+// Device and application services: which platform we believe we run on, the screen,
+// opening addresses, quitting, the data directory and the device identity.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vollary {
+
+enum class PlatformKind {
+    Android, IOS, WP8, WinStoreArm, WinStoreX86, WinStoreX64, BB10, Flash, Linux, WebGL, MacOS, Windows, Other
+};
+
+// Names as the runner's --platform option spells them.
+std::string_view platformName(PlatformKind kind);
+std::optional<PlatformKind> platformFromName(std::string_view name);
+// The platform this build really runs on.
+PlatformKind nativePlatform();
+
+enum class Orientation { Portrait, Landscape };
+
+class Platform {
+public:
+    PlatformKind kind() const { return kind_; }
+    void setKind(PlatformKind k) { kind_ = k; }
+
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    void setScreenSize(int w, int h) { width_ = w; height_ = h; }
+    // Wider than high is landscape, else portrait.
+    Orientation orientation() const { return width_ > height_ ? Orientation::Landscape : Orientation::Portrait; }
+    float dpi() const { return dpi_; }
+    void setDpi(float d) { dpi_ = d; }
+
+    // Opening an address is recorded always; a real opener (browser) is used only when set.
+    void openAddress(const std::string& url);
+    const std::vector<std::string>& openedAddresses() const { return opened_; }
+    using Opener = void (*)(const std::string&);
+    void setOpener(Opener opener) { opener_ = opener; }
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    const std::string& deviceId() const { return deviceId_; }
+    void setDeviceId(std::string id) { deviceId_ = std::move(id); }
+
+private:
+    PlatformKind kind_ = nativePlatform();
+    int width_ = 1080, height_ = 1920;
+    float dpi_ = 160.f;
+    std::vector<std::string> opened_;
+    Opener opener_ = nullptr;
+    bool quitRequested_ = false;
+    std::string deviceId_;
+};
+
+// $XDG_DATA_HOME/vollary, else ~/.local/share/vollary.
+std::filesystem::path defaultDataDir();
+
+// Reads the device identifier kept in dataDir, creating a random one on first use.
+// It is never derived from hardware. Throws std::runtime_error when the directory is unusable.
+std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir);
+
+// Masks an identifier for logs: at most its first 4 characters survive.
+std::string maskIdentifier(std::string_view id);
+// Replaces every occurrence of id in text by its mask.
+std::string maskInText(std::string text, std::string_view id);
+
+}  // namespace vollary

@@ -1,0 +1,57 @@
+#pragma once
+// Components: behaviour attached to a scene object. The engine calls the hooks in frame order:
+// onCreate (when the object is built), onStart (once, before the first onFrame), onFrame,
+// onAfterFrame, onGui (twice a frame: layout, then draw) and onContact (trigger volumes begin to touch).
+#include <cstdint>
+
+#include "engine/scene/field.h"
+
+namespace vollary {
+
+class SceneObject;
+class World;
+class Engine;
+
+class Component : public Reflected {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    World& world() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    // Enabled and on an object active in the hierarchy.
+    bool isActive() const;
+    bool destroyed() const { return destroyed_; }
+    bool started() const { return started_; }
+
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onFrame();
+    virtual void onAfterFrame();
+    virtual void onGui();
+    virtual void onContact(SceneObject& other) { (void)other; }
+    virtual void onDestroy() {}
+
+    // Hooks a component never overrides drop out of the per-frame lists after their first call.
+    enum Hook : uint32_t { FrameHook = 1, AfterFrameHook = 2, GuiHook = 4 };
+    bool hookUnused(Hook h) const { return (unusedHooks_ & h) != 0; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+    uint32_t unusedHooks_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool queuedCreate_ = false;
+    bool queuedStart_ = false;
+};
+
+}  // namespace vollary
