@@ -1,0 +1,143 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vollary {
+namespace {
+constexpr std::string_view kKeyNames[] = {
+    "space", "escape", "up", "down", "left", "right", "return", "backspace", "tab", "lctrl", "rctrl",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v",
+    "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
+constexpr std::string_view kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+}  // namespace
+
+std::optional<Key> keyFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kKeyNames); ++i)
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    return std::nullopt;
+}
+std::string_view keyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+std::optional<TouchPhase> touchPhaseFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPhaseNames); ++i)
+        if (kPhaseNames[i] == name) return static_cast<TouchPhase>(i);
+    return std::nullopt;
+}
+std::string_view touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<size_t>(p)]; }
+
+bool Input::anyKeyDown() const {
+    return std::any_of(keys_.begin(), keys_.end(), [](const KeyState& k) { return k.down; }) || mouse_.down;
+}
+
+bool Input::buttonDown(std::string_view name) const {
+    return name == "Jump" && (keyDown(Key::Space) || keyDown(Key::LeftCtrl) || keyDown(Key::RightCtrl));
+}
+bool Input::button(std::string_view name) const {
+    return name == "Jump" && (key(Key::Space) || key(Key::LeftCtrl) || key(Key::RightCtrl));
+}
+bool Input::buttonUp(std::string_view name) const {
+    return name == "Jump" && (keyUp(Key::Space) || keyUp(Key::LeftCtrl) || keyUp(Key::RightCtrl));
+}
+
+float Input::axisRaw(std::string_view name) const {
+    if (name != "Vertical") return 0;
+    float v = 0;
+    if (key(Key::Up) || key(Key::W)) v += 1;
+    if (key(Key::Down) || key(Key::S)) v -= 1;
+    return v;
+}
+float Input::axis(std::string_view name) const { return name == "Vertical" ? vertical_ : 0.f; }
+
+namespace {
+template <class E>
+E make(typename E::Kind kind) {
+    E e;
+    e.kind = kind;
+    return e;
+}
+}  // namespace
+
+void Input::pressKey(Key k) { auto e = make<Event>(Event::KeyDown); e.key = k; queue_.push_back(e); }
+void Input::releaseKey(Key k) { auto e = make<Event>(Event::KeyUp); e.key = k; queue_.push_back(e); }
+void Input::mouseDown(glm::vec2 at) { auto e = make<Event>(Event::MouseDown); e.at = at; queue_.push_back(e); }
+void Input::mouseUp(glm::vec2 at) { auto e = make<Event>(Event::MouseUp); e.at = at; queue_.push_back(e); }
+void Input::mouseMove(glm::vec2 at) { auto e = make<Event>(Event::MouseMove); e.at = at; queue_.push_back(e); }
+void Input::wheel(float d) { auto e = make<Event>(Event::Wheel); e.value = d; queue_.push_back(e); }
+void Input::touch(int id, TouchPhase phase, glm::vec2 at) {
+    auto e = make<Event>(Event::TouchEv);
+    e.id = id;
+    e.phase = phase;
+    e.at = at;
+    queue_.push_back(e);
+}
+void Input::type(std::string_view utf8) { auto e = make<Event>(Event::Text); e.text = std::string(utf8); queue_.push_back(e); }
+
+void Input::beginFrame(float dt) {
+    for (auto& k : keys_) k.down = k.up = false;
+    mouse_.down = mouse_.up = false;
+    wheel_ = 0;
+    typed_.clear();
+    // Touches that ended last frame are gone; the rest stay stationary unless moved again.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0, 0};
+    }
+    for (auto& e : queue_) {
+        switch (e.kind) {
+            case Event::KeyDown: {
+                auto& k = keys_[idx(e.key)];
+                if (!k.held) k.down = true;
+                k.held = true;
+                break;
+            }
+            case Event::KeyUp: {
+                auto& k = keys_[idx(e.key)];
+                if (k.held) k.up = true;
+                k.held = false;
+                break;
+            }
+            case Event::MouseDown:
+                mousePos_ = e.at;
+                if (!mouse_.held) mouse_.down = true;
+                mouse_.held = true;
+                break;
+            case Event::MouseUp:
+                mousePos_ = e.at;
+                if (mouse_.held) mouse_.up = true;
+                mouse_.held = false;
+                break;
+            case Event::MouseMove: mousePos_ = e.at; break;
+            case Event::Wheel: wheel_ += e.value; break;
+            case Event::Text: typed_ += e.text; break;
+            case Event::TouchEv: {
+                auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+                if (it == touches_.end()) {
+                    if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
+                        // An end without a begin still shows for one frame.
+                    }
+                    touches_.push_back({e.id, e.phase == TouchPhase::Stationary || e.phase == TouchPhase::Moved ? TouchPhase::Began : e.phase, e.at, {0, 0}});
+                } else {
+                    it->deltaPosition += e.at - it->position;
+                    it->position = e.at;
+                    // A touch that began this frame reports Began until the next frame.
+                    if (!(it->phase == TouchPhase::Began && e.phase == TouchPhase::Moved)) it->phase = e.phase;
+                }
+                break;
+            }
+        }
+    }
+    queue_.clear();
+    // Vertical axis smoothing.
+    const float raw = axisRaw("Vertical");
+    if (raw != 0 && vertical_ != 0 && (raw > 0) != (vertical_ > 0)) vertical_ = 0;
+    const float step = 3.f * dt;
+    if (raw == 0) vertical_ = std::abs(vertical_) <= step ? 0.f : vertical_ - std::copysign(step, vertical_);
+    else vertical_ = std::clamp(vertical_ + std::copysign(step, raw), -1.f, 1.f);
+}
+
+}  // namespace vollary

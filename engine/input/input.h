@@ -1,0 +1,100 @@
+#pragma once
+// Per-frame input: keys, mouse button 0, touches, typed text, the virtual button "Jump" and
+// the axis "Vertical". Positions are pixels from the top-left corner of the screen.
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vollary {
+
+enum class Key : int {
+    Space, Escape, Up, Down, Left, Right, Return, Backspace, Tab, LeftCtrl, RightCtrl,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Count
+};
+// "space", "escape", "a", "0", ... as the scenario runner spells them.
+std::optional<Key> keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+std::optional<TouchPhase> touchPhaseFromName(std::string_view name);
+std::string_view touchPhaseName(TouchPhase phase);
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    glm::vec2 position{0.f};
+    glm::vec2 deltaPosition{0.f};
+};
+
+class Input {
+public:
+    // ---- what the game reads ----
+    bool keyDown(Key k) const { return keys_[idx(k)].down; }  // went down this frame
+    bool key(Key k) const { return keys_[idx(k)].held; }      // held
+    bool keyUp(Key k) const { return keys_[idx(k)].up; }      // went up this frame
+    bool anyKeyDown() const;
+
+    // Mouse button 0 only; the pointer position is the last known one.
+    bool mouseButtonDown(int button = 0) const { return button == 0 && mouse_.down; }
+    bool mouseButton(int button = 0) const { return button == 0 && mouse_.held; }
+    bool mouseButtonUp(int button = 0) const { return button == 0 && mouse_.up; }
+    glm::vec2 mousePosition() const { return mousePos_; }
+    float wheelDelta() const { return wheel_; }
+
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+
+    // Text typed this frame (UTF-8), and backspaces typed this frame.
+    const std::string& typedText() const { return typed_; }
+
+    // "Jump": space and both Ctrl keys. Unknown names read as not pressed.
+    bool buttonDown(std::string_view name) const;
+    bool button(std::string_view name) const;
+    bool buttonUp(std::string_view name) const;
+    // "Vertical": up/W positive, down/S negative. Raw is -1, 0 or 1; the smoothed value moves
+    // toward it at 3 units per second and snaps to 0 when the direction reverses.
+    float axis(std::string_view name) const;
+    float axisRaw(std::string_view name) const;
+
+    // ---- what the platform feeds; applied at the start of the next frame ----
+    void pressKey(Key k);
+    void releaseKey(Key k);
+    void mouseDown(glm::vec2 at);
+    void mouseUp(glm::vec2 at);
+    void mouseMove(glm::vec2 at);
+    void wheel(float delta);
+    void touch(int id, TouchPhase phase, glm::vec2 at);
+    void type(std::string_view utf8);
+
+    // Turns the queued events into this frame's state.
+    void beginFrame(float dt);
+
+private:
+    struct KeyState { bool down = false, held = false, up = false; };
+    static size_t idx(Key k) { return static_cast<size_t>(k); }
+    struct Event {
+        enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text } kind = KeyDown;
+        Key key = Key::Space;
+        glm::vec2 at{0.f};
+        float value = 0;
+        int id = 0;
+        TouchPhase phase = TouchPhase::Began;
+        std::string text;
+    };
+    std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
+    KeyState mouse_;
+    glm::vec2 mousePos_{0.f};
+    float wheel_ = 0;
+    std::vector<Touch> touches_;
+    std::string typed_;
+    std::vector<Event> queue_;
+    float vertical_ = 0;
+};
+
+}  // namespace vollary

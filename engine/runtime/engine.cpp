@@ -1,0 +1,109 @@
+#include "engine/runtime/engine.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_system.h"
+#include "engine/gui/gui.h"
+#include "engine/net/http_client.h"
+#include "engine/physics/physics_world.h"
+#include "engine/settings/stored_settings.h"
+
+namespace vollary {
+
+Engine::Engine(Options options) : world_(this), random_(options.seed) {
+    log_.setEcho(options.echoLog);
+    platform_.setScreenSize(options.screenWidth, options.screenHeight);
+    if (options.platform) platform_.setKind(*options.platform);
+    platform_.setDeviceId(options.deviceId);
+    settings_ = options.settings ? std::move(options.settings) : StoredSettings::inMemory();
+    physics_ = std::make_unique<PhysicsWorld>(world_);
+    world_.addObserver(physics_.get());
+    gui_ = std::make_unique<Gui>();
+    audio_ = std::make_unique<AudioSystem>(world_);
+    world_.addObserver(audio_.get());
+    http_ = std::make_unique<HttpClient>();
+}
+
+Engine::~Engine() {
+    routines_.clear();
+    world_.removeObserver(audio_.get());
+    world_.removeObserver(physics_.get());
+}
+
+void Engine::addScene(SceneEntry scene) { scenes_.push_back(std::move(scene)); }
+
+std::optional<int> Engine::sceneIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!sceneIndexOf(name)) {
+        log_.write("Scene '" + std::string(name) + "' is not part of the game; staying in '" + sceneName_ + "'");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+bool Engine::openScene(std::string_view name) {
+    auto idx = sceneIndexOf(name);
+    if (!idx) return false;
+    world_.unloadScene();
+    sceneName_ = scenes_[*idx].name;
+    sceneIndex_ = *idx;
+    scenes_[*idx].build(*this);
+    world_.runCreates();
+    return true;
+}
+
+void Engine::applySceneLoad() {
+    if (!pendingScene_) return;
+    std::string name = std::move(*pendingScene_);
+    pendingScene_.reset();
+    openScene(name);
+}
+
+void Engine::frame(float dt) {
+    if (!firstFrame_) time_.time += time_.deltaTime;
+    firstFrame_ = false;
+    time_.deltaTime = dt;
+    // 1. input
+    input_.beginFrame(dt);
+    // 2. scene load
+    applySceneLoad();
+    // 3. start hooks
+    world_.runStarts();
+    // 4. physics
+    physics_->advance(dt);
+    world_.runCreates();
+    // 5. per-frame hooks
+    world_.runFrame();
+    world_.runCreates();
+    // 6. routines
+    http_->poll();
+    routines_.poll();
+    world_.runCreates();
+    // 7. after-frame hooks
+    world_.runAfterFrame();
+    world_.runCreates();
+    // 8. GUI passes
+    gui_->beginFrame(input_, platform_.screenWidth(), platform_.screenHeight());
+    gui_->beginPass(true);
+    world_.runGui();
+    gui_->endPass();
+    gui_->beginPass(false);
+    world_.runGui();
+    gui_->endPass();
+    gui_->endFrame();
+    world_.runCreates();
+    audio_->advance(dt);
+    // 9. destruction and the settings commit
+    world_.flushDestroyed();
+    settings_->commit();
+    ++time_.frame;
+    // 10. drawing / observation
+    if (afterFrame) afterFrame(*this);
+}
+
+}  // namespace vollary

@@ -1,0 +1,114 @@
+#pragma once
+// The engine: one object that owns the world and every service, and runs frames in a fixed order.
+// Game components reach the services through Component::engine().
+//
+// One frame (Engine::frame):
+//  1. input of the frame is taken           6. routines (HTTP) are polled
+//  2. a requested scene load takes effect   7. onAfterFrame of every active component
+//  3. onStart of new components             8. GUI passes: layout, then draw and input
+//  4. physics fixed steps (0.02 s)          9. destroyed objects go; settings are committed
+//  5. onFrame of every active component    10. (windowed) the renderer draws
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/random.h"
+#include "engine/runtime/routines.h"
+#include "engine/scene/world.h"
+
+namespace vollary {
+
+class StoredSettings;
+class PhysicsWorld;
+class Gui;
+class AudioSystem;
+class HttpClient;
+
+struct FrameTime {
+    float deltaTime = 1.f / 60.f;  // this frame's time
+    double time = 0;               // game time at the start of this frame
+    uint64_t frame = 0;            // frames begun so far, 0-based index of this one
+};
+
+// A scene: a name, its index in the build list, and the code that builds it.
+struct SceneEntry {
+    std::string name;
+    std::function<void(Engine&)> build;
+};
+
+class Engine {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        int screenWidth = 1080, screenHeight = 1920;
+        std::optional<PlatformKind> platform;  // default: the real one
+        std::string deviceId;                  // empty: none
+        bool echoLog = true;
+        // Settings store; null means an in-memory one.
+        std::unique_ptr<StoredSettings> settings;
+    };
+
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    World& world() { return world_; }
+    Input& input() { return input_; }
+    const FrameTime& time() const { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    Platform& platform() { return platform_; }
+    StoredSettings& settings() { return *settings_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Gui& gui() { return *gui_; }
+    AudioSystem& audio() { return *audio_; }
+    HttpClient& http() { return *http_; }
+    Routines& routines() { return routines_; }
+
+    // Scenes in build order; the index is the position in this list.
+    void addScene(SceneEntry scene);
+    const std::vector<SceneEntry>& scenes() const { return scenes_; }
+    std::optional<int> sceneIndexOf(std::string_view name) const;
+    // Takes effect at the start of the next frame. An unknown name is logged and ignored.
+    void loadScene(std::string_view name);
+    // Builds a scene right now (before the first frame).
+    bool openScene(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneIndex() const { return sceneIndex_; }
+
+    // Runs one frame of `dt` seconds; input queued on input() applies to it.
+    void frame(float dt);
+    // Hooks around the frame for the windowed program (drawing) and the runner (observations).
+    std::function<void(Engine&)> afterFrame;
+
+private:
+    void applySceneLoad();
+
+    World world_;
+    Input input_;
+    FrameTime time_;
+    Random random_;
+    Log log_;
+    Platform platform_;
+    std::unique_ptr<StoredSettings> settings_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Gui> gui_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<HttpClient> http_;
+    Routines routines_;
+    std::vector<SceneEntry> scenes_;
+    std::string sceneName_;
+    int sceneIndex_ = -1;
+    std::optional<std::string> pendingScene_;
+    bool firstFrame_ = true;
+};
+
+}  // namespace vollary
