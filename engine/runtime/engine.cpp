@@ -39,7 +39,8 @@ std::optional<int> Engine::sceneIndexOf(std::string_view name) const {
 }
 
 void Engine::loadScene(std::string_view name) {
-    if (!sceneIndexOf(name)) {
+    auto idx = sceneIndexOf(name);
+    if (!idx || !scenes_[*idx].build) {
         log_.write("Scene '" + std::string(name) + "' is not part of the game; staying in '" + sceneName_ + "'");
         return;
     }
@@ -48,12 +49,13 @@ void Engine::loadScene(std::string_view name) {
 
 bool Engine::openScene(std::string_view name) {
     auto idx = sceneIndexOf(name);
-    if (!idx) return false;
+    if (!idx || !scenes_[*idx].build) return false;
     world_.unloadScene();
     sceneName_ = scenes_[*idx].name;
     sceneIndex_ = *idx;
     scenes_[*idx].build(*this);
     world_.runCreates();
+    if (sceneOpened) sceneOpened(*this);
     return true;
 }
 

@@ -77,7 +77,8 @@ public:
     void addScene(SceneEntry scene);
     const std::vector<SceneEntry>& scenes() const { return scenes_; }
     std::optional<int> sceneIndexOf(std::string_view name) const;
-    // Takes effect at the start of the next frame. An unknown name is logged and ignored.
+    // Takes effect at the start of the next frame. A name that is not in the list, or a scene that
+    // has no content yet, is logged and ignored.
     void loadScene(std::string_view name);
     // Builds a scene right now (before the first frame).
     bool openScene(std::string_view name);
@@ -88,6 +89,8 @@ public:
     void frame(float dt);
     // Hooks around the frame for the windowed program (drawing) and the runner (observations).
     std::function<void(Engine&)> afterFrame;
+    // Called after every scene is built (the autopilot attaches itself here).
+    std::function<void(Engine&)> sceneOpened;
 
 private:
     void applySceneLoad();

@@ -191,9 +191,17 @@ struct FieldTraits<std::unique_ptr<T>, std::enable_if_t<std::is_base_of_v<Reflec
     static Json get(const std::unique_ptr<T>& v) { return v ? v->fieldsToJson() : Json(); }
 };
 
+namespace detail {
+template <class T> struct IsSequence : std::false_type {};
+template <class T> struct IsSequence<std::vector<T>> : std::true_type {};
+template <class T> struct IsSequence<std::list<T>> : std::true_type {};
+template <class T> struct IsSequence<std::unique_ptr<T>> : std::true_type {};
+}  // namespace detail
+
 // Game types that nlohmann can serialise.
 template <class T>
 struct FieldTraits<T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_base_of_v<Reflected, T> &&
+                                       !detail::IsSequence<T>::value &&
                                        nlohmann::detail::has_to_json<Json, T>::value &&
                                        !nlohmann::detail::is_basic_json<T>::value>> {
     static Json get(const T& v) { return Json(v); }
@@ -215,7 +223,6 @@ struct FieldTraits<T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum
 // Declares the class name and its fields (public and private, in declaration order).
 #define VOLLARY_FIELDS(Class, ...)                                                     \
 public:                                                                                \
-    static constexpr const char* kClassName = #Class;                                 \
     const char* className() const override { return #Class; }                         \
     void visitFields(::vollary::FieldVisitor& visitor) override {                       \
         (void)visitor;                                                                 \
@@ -225,7 +232,6 @@ public:                                                                         
 // A subclass adds its fields after its base's.
 #define VOLLARY_FIELDS_DERIVED(Class, Base, ...)                                       \
 public:                                                                                \
-    static constexpr const char* kClassName = #Class;                                 \
     const char* className() const override { return #Class; }                         \
     void visitFields(::vollary::FieldVisitor& visitor) override {                       \
         Base::visitFields(visitor);                                                    \

@@ -1,0 +1,375 @@
+#include "engine/runtime/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/audio/audio_system.h"
+#include "engine/gui/gui.h"
+#include "engine/net/http_client.h"
+#include "engine/overlay/overlay_dump.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/render_dump.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/scenario.h"
+#include "engine/settings/stored_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace vollary {
+
+std::string runnerUsage() {
+    return "usage: vollary [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--screen WxH]\n"
+           "               [--platform NAME] [--data-dir DIR] [--ranking-url URL] [--device-id ID]\n"
+           "               [--script FILE] [--dump FILE] [--autopilot] [--quiet] [--fullscreen] [--screenshot FILE]\n";
+}
+
+namespace {
+
+bool parseWholeNumber(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    size_t pos = 0;
+    try {
+        out = std::stoll(s, &pos, 10);
+    } catch (...) {
+        return false;
+    }
+    return pos == s.size() && out >= lo && out <= hi;
+}
+
+}  // namespace
+
+bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--quiet") o.quiet = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--scene") { if (!value(o.scene)) return false; if (o.scene.empty()) { error = "--scene needs a scene name"; return false; } }
+        else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--frames must be a whole number from 1, not '" + v + "'"; return false; }
+            o.frames = static_cast<int>(n);
+            o.framesSet = true;
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            try {
+                size_t pos = 0;
+                o.dt = std::stod(v, &pos);
+                if (pos != v.size() || !(o.dt > 0) || o.dt > 10) throw 0;
+            } catch (...) {
+                error = "--dt must be a number of seconds above 0 and at most 10, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not '" + v + "'"; return false; }
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--screen") {
+            if (!value(v)) return false;
+            const auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 1, 16384, w) || !parseWholeNumber(v.substr(x + 1), 1, 16384, h)) {
+                error = "--screen must be WIDTHxHEIGHT in pixels, not '" + v + "'";
+                return false;
+            }
+            o.screenWidth = static_cast<int>(w);
+            o.screenHeight = static_cast<int>(h);
+            o.screenSet = true;
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            auto p = platformFromName(v);
+            if (!p) { error = "unknown platform '" + v + "'"; return false; }
+            o.platform = p;
+        } else if (a == "--data-dir") { if (!value(v)) return false; if (v.empty()) { error = "--data-dir needs a folder"; return false; } o.dataDir = v; }
+        else if (a == "--ranking-url") {
+            if (!value(v)) return false;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) { error = "--ranking-url must start with http:// or https://"; return false; }
+            o.rankingUrl = v;
+        } else if (a == "--device-id") {
+            if (!value(v)) return false;
+            if (v.empty() || v.size() > 128) { error = "--device-id must have 1 to 128 characters"; return false; }
+            o.deviceId = v;
+        } else if (a == "--script") { if (!value(o.scriptPath)) return false; }
+        else if (a == "--dump") { if (!value(o.dumpPath)) return false; }
+        else if (a == "--screenshot") { if (!value(o.screenshotPath)) return false; }
+        else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Remembers the data dir's files as they were, so a run that ends with exit 2 can put them back:
+// bad input writes nothing.
+class DataDirGuard {
+public:
+    explicit DataDirGuard(fs::path dir) : dir_(std::move(dir)) {
+        std::error_code ec;
+        existed_ = fs::exists(dir_, ec);
+        if (!existed_) return;
+        for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id"}) {
+            Saved s{dir_ / name, false, {}};
+            std::ifstream in(s.path, std::ios::binary);
+            if (in) {
+                s.existed = true;
+                std::stringstream ss;
+                ss << in.rdbuf();
+                s.bytes = ss.str();
+            }
+            saved_.push_back(std::move(s));
+        }
+        for (auto& e : fs::directory_iterator(dir_, ec)) before_.push_back(e.path().filename().string());
+    }
+
+    void restore() {
+        std::error_code ec;
+        if (!existed_) {
+            // Only our own files can be in a folder we created; anything else stays.
+            for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id", "device-id.tmp"})
+                fs::remove(dir_ / name, ec);
+            fs::remove(dir_, ec);  // only if empty
+            return;
+        }
+        for (auto& s : saved_) {
+            if (s.existed) {
+                std::ofstream out(s.path, std::ios::binary | std::ios::trunc);
+                out << s.bytes;
+            } else {
+                fs::remove(s.path, ec);
+            }
+        }
+    }
+
+private:
+    struct Saved {
+        fs::path path;
+        bool existed;
+        std::string bytes;
+    };
+    fs::path dir_;
+    bool existed_ = false;
+    std::vector<Saved> saved_;
+    std::vector<std::string> before_;
+};
+
+struct RunError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Json vec3Json(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+Json objectsJson(World& world) {
+    Json out = Json::array();
+    for (SceneObject* o : world.objects()) {
+        Json comps = Json::object();
+        for (Component* c : o->components()) {
+            std::string key = c->className();
+            for (int n = 2; comps.contains(key); ++n) key = std::string(c->className()) + "#" + std::to_string(n);
+            comps[key] = c->fieldsToJson();
+        }
+        out.push_back({{"path", o->path()},
+                       {"name", o->name()},
+                       {"tag", o->tag()},
+                       {"active", o->activeSelf()},
+                       {"activeInHierarchy", o->activeInHierarchy()},
+                       {"position", vec3Json(o->position())},
+                       {"euler", vec3Json(o->localEulerAngles())},
+                       {"scale", vec3Json(o->localScale())},
+                       {"components", std::move(comps)}});
+    }
+    return out;
+}
+
+Json snapshot(Engine& e, bool quit) {
+    Json s;
+    s["frame"] = e.time().frame - 1;
+    s["time"] = e.time().time;
+    s["scene"] = e.sceneName();
+    s["sceneIndex"] = e.sceneIndex();
+    s["screen"] = Json::array({e.platform().screenWidth(), e.platform().screenHeight()});
+    s["platform"] = std::string(platformName(e.platform().kind()));
+    s["quit"] = quit;
+    s["settings"] = e.settings().toJson();
+    Json log = Json::array();
+    for (auto& line : e.log().takeLines()) log.push_back(maskInText(line, e.platform().deviceId()));
+    s["log"] = std::move(log);
+    s["gui"] = e.gui().dump();
+    s["overlays"] = overlayDump(e.world());
+    s["objects"] = objectsJson(e.world());
+    s["http"] = e.http().takeDump(e.platform().deviceId());
+    s["audio"] = e.audio().dump();
+    s["camera"] = cameraDump(e.world());
+    return s;
+}
+
+void applySet(Engine& e, const ScriptEvent& ev) {
+    SceneObject* o = e.world().find(ev.object);
+    if (!o) throw ScriptError(describeEvent(ev) + ": no object '" + ev.object + "' in scene '" + e.sceneName() + "'");
+    if (ev.position) {
+        o->setPosition(*ev.position);
+        return;
+    }
+    Component* c = o->getComponent(ev.component);
+    if (!c) throw ScriptError(describeEvent(ev) + ": object '" + ev.object + "' has no component '" + ev.component + "'");
+    std::string why;
+    if (!c->setField(ev.field, ev.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
+}
+
+void applySettings(Engine& e, const ScriptEvent& ev) {
+    for (auto& [k, v] : ev.settings.items()) {
+        if (v.is_string()) e.settings().setString(k, v.get<std::string>());
+        else e.settings().setInt(k, v.get<int>());
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition& game) {
+    Engine::Options eo;
+    eo.seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    eo.screenWidth = o.screenWidth;
+    eo.screenHeight = o.screenHeight;
+    eo.platform = o.platform;
+    eo.echoLog = !o.quiet;
+    const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
+    eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir);
+    Log bootLog;
+    bootLog.setEcho(false);
+    eo.settings = StoredSettings::open(dataDir / "settings.db", bootLog);
+    auto engine = std::make_unique<Engine>(std::move(eo));
+    // Anything the store reported while opening belongs in the run's log (it was on stderr already).
+    for (auto& line : bootLog.takeLines()) {
+        engine->log().setEcho(false);
+        engine->log().write(line);
+        engine->log().setEcho(!o.quiet);
+    }
+    if (o.rankingUrl && game.setRankingUrl) game.setRankingUrl(*o.rankingUrl);
+    if (game.registerScenes) game.registerScenes(*engine);
+    if (o.autopilot && game.enableAutopilot) engine->sceneOpened = game.enableAutopilot;
+    return engine;
+}
+
+int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
+    // Everything that can be checked before the run is checked before anything is written.
+    Script script;
+    try {
+        if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
+    } catch (const ScriptError& e) {
+        std::cerr << "vollary: " << e.what() << "\n";
+        return 2;
+    }
+    const std::string first = o.scene.empty() ? game.firstScene : o.scene;
+    const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
+
+    std::optional<DataDirGuard> guard;
+    std::unique_ptr<Engine> engine;
+    std::vector<Json> snapshots;
+    std::string failure;
+    int status = 0;
+    try {
+        {
+            // A scene name that the game does not have is bad input: check it on a bare engine.
+            Engine::Options probe;
+            probe.echoLog = false;
+            Engine bare(std::move(probe));
+            if (game.registerScenes) game.registerScenes(bare);
+            auto idx = bare.sceneIndexOf(first);
+            if (!idx || !bare.scenes()[*idx].build) {
+                std::cerr << "vollary: unknown scene '" << first << "'\n";
+                return 2;
+            }
+        }
+        guard.emplace(dataDir);
+        engine = makeEngine(o, game);
+        engine->openScene(first);
+
+        size_t next = 0;
+        std::vector<std::pair<int, glm::vec2>> pendingUps;  // clicks release one frame later
+        bool quit = false;
+        for (int f = 0; f < o.frames && !quit; ++f) {
+            for (auto& [frame, at] : pendingUps)
+                if (frame == f) engine->input().mouseUp(at);
+            std::vector<bool> dumpHere;
+            bool wantDump = false;
+            for (; next < script.events.size() && script.events[next].frame == f; ++next) {
+                const ScriptEvent& ev = script.events[next];
+                Input& in = engine->input();
+                switch (ev.kind) {
+                    case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
+                    case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
+                    case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
+                    case ScriptEvent::Kind::Text: in.type(ev.text); break;
+                    case ScriptEvent::Kind::Click: {
+                        auto at = engine->gui().findControl(ev.caption, ev.controlKind, ev.nth);
+                        if (!at) {
+                            std::string what = "no control shows the caption '" + ev.caption + "'";
+                            if (!ev.controlKind.empty()) what += " as a " + ev.controlKind;
+                            if (ev.nth > 0) what += " " + std::to_string(ev.nth + 1) + " times";
+                            throw ScriptError(describeEvent(ev) + ": " + what);
+                        }
+                        in.mouseMove(*at);
+                        in.mouseDown(*at);
+                        pendingUps.emplace_back(f + 1, *at);
+                        break;
+                    }
+                    case ScriptEvent::Kind::Set: applySet(*engine, ev); break;
+                    case ScriptEvent::Kind::Settings: applySettings(*engine, ev); break;
+                    case ScriptEvent::Kind::Dump: wantDump = wantDump || ev.nth >= 0; break;
+                }
+            }
+            engine->frame(static_cast<float>(o.dt));
+            quit = engine->platform().quitRequested();
+            const bool last = f + 1 == o.frames || quit;
+            if (wantDump && !last) snapshots.push_back(snapshot(*engine, quit));
+            if (last) snapshots.push_back(snapshot(*engine, quit));
+        }
+    } catch (const ScriptError& e) {
+        failure = e.what();
+        status = 2;
+    } catch (const std::exception& e) {
+        failure = std::string("internal failure: ") + e.what();
+        status = 1;
+    }
+
+    if (status == 2) {
+        engine.reset();  // closes the store before its files are put back
+        if (guard) guard->restore();
+        std::cerr << "vollary: " << failure << "\n";
+        return 2;
+    }
+    if (status == 1) std::cerr << "vollary: " << failure << "\n";
+
+    if (!o.dumpPath.empty()) {
+        Json dump;
+        dump["snapshots"] = Json::array();
+        for (auto& s : snapshots) dump["snapshots"].push_back(std::move(s));
+        std::ofstream out(o.dumpPath, std::ios::trunc);
+        out << dump.dump(1) << "\n";
+        if (!out) {
+            std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
+            return 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace vollary

@@ -1,0 +1,58 @@
+#pragma once
+// The programs' shared start-up (options, data dir, engine set-up) and the headless scenario runner.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/platform.h"
+
+namespace vollary {
+
+class Engine;
+
+struct RunnerOptions {
+    bool headless = false;
+    std::string scene;  // empty: the game's first scene
+    int frames = 600;
+    bool framesSet = false;
+    double dt = 1.0 / 60.0;
+    std::optional<uint64_t> seed;
+    int screenWidth = 1080, screenHeight = 1920;
+    bool screenSet = false;
+    std::optional<PlatformKind> platform;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> rankingUrl;
+    std::optional<std::string> deviceId;
+    std::string scriptPath;
+    std::string dumpPath;
+    bool autopilot = false;
+    bool quiet = false;
+    // Windowed only.
+    bool fullscreen = false;
+    std::string screenshotPath;
+    bool help = false;
+};
+
+// What the game adds to the engine: its scenes, the ranking address and the autopilot.
+struct GameDefinition {
+    std::string firstScene;
+    std::function<void(Engine&)> registerScenes;
+    std::function<void(const std::string& url)> setRankingUrl;
+    std::function<void(Engine&)> enableAutopilot;  // called after every scene load
+};
+
+// False with a one-line reason for unknown or malformed options.
+bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
+std::string runnerUsage();
+
+// Runs the scenario; returns the exit status of the contract (0, 1 or 2).
+int runHeadless(const RunnerOptions& options, const GameDefinition& game);
+
+// The engine for a run: data dir, settings, device identity, platform, screen, seed, scenes.
+// Throws std::runtime_error when the data dir cannot be used.
+std::unique_ptr<Engine> makeEngine(const RunnerOptions& options, const GameDefinition& game);
+
+}  // namespace vollary

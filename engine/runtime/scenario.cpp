@@ -1,0 +1,183 @@
+#include "engine/runtime/scenario.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace vollary {
+
+std::string_view eventKindName(ScriptEvent::Kind k) {
+    switch (k) {
+        case ScriptEvent::Kind::Key: return "key";
+        case ScriptEvent::Kind::Mouse: return "mouse";
+        case ScriptEvent::Kind::Touch: return "touch";
+        case ScriptEvent::Kind::Click: return "click";
+        case ScriptEvent::Kind::Text: return "text";
+        case ScriptEvent::Kind::Set: return "set";
+        case ScriptEvent::Kind::Settings: return "settings";
+        case ScriptEvent::Kind::Dump: return "dump";
+    }
+    return "?";
+}
+
+std::string describeEvent(const ScriptEvent& e) {
+    return "frame " + std::to_string(e.frame) + ", event " + std::to_string(e.index) + " (" +
+           std::string(eventKindName(e.kind)) + ")";
+}
+
+namespace {
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw ScriptError(where + ": " + what); }
+
+glm::vec2 readAt(const Json& j, const std::string& where) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        fail(where, "\"at\" must be [x, y] in pixels");
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+std::string readString(const Json& obj, const char* key, const std::string& where, bool required = true) {
+    auto it = obj.find(key);
+    if (it == obj.end()) {
+        if (required) fail(where, std::string("missing \"") + key + "\"");
+        return {};
+    }
+    if (!it->is_string()) fail(where, std::string("\"") + key + "\" must be a text");
+    return it->get<std::string>();
+}
+
+ScriptEvent parseEvent(const Json& j, size_t index) {
+    ScriptEvent e;
+    e.index = index;
+    std::string where = "event " + std::to_string(index);
+    if (!j.is_object()) fail(where, "each event must be a JSON object");
+    auto f = j.find("frame");
+    if (f == j.end()) fail(where, "missing \"frame\"");
+    if (!f->is_number_integer() || f->get<long long>() < 0 || f->get<long long>() > std::numeric_limits<int>::max())
+        fail(where, "\"frame\" must be a whole number from 0");
+    e.frame = static_cast<int>(f->get<long long>());
+
+    static const char* kinds[] = {"key", "mouse", "touch", "click", "text", "set", "settings", "dump"};
+    int found = -1;
+    for (int i = 0; i < 8; ++i)
+        if (j.contains(kinds[i])) {
+            if (found >= 0) fail("frame " + std::to_string(e.frame) + ", " + where, std::string("has both \"") + kinds[found] + "\" and \"" + kinds[i] + "\"");
+            found = i;
+        }
+    where = "frame " + std::to_string(e.frame) + ", " + where;
+    if (found < 0) {
+        std::string names;
+        for (auto& [k, v] : j.items())
+            if (k != "frame") names += (names.empty() ? "" : ", ") + k;
+        fail(where, "unknown event" + (names.empty() ? std::string() : " \"" + names + "\""));
+    }
+    e.kind = static_cast<ScriptEvent::Kind>(found);
+    where += " (" + std::string(kinds[found]) + ")";
+
+    switch (e.kind) {
+        case ScriptEvent::Kind::Key: {
+            const std::string name = readString(j, "key", where);
+            auto k = keyFromName(name);
+            if (!k) fail(where, "unknown key \"" + name + "\"");
+            e.key = *k;
+            const std::string action = readString(j, "action", where);
+            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not \"" + action + "\"");
+            e.down = action == "down";
+            break;
+        }
+        case ScriptEvent::Kind::Mouse: {
+            const std::string action = readString(j, "mouse", where);
+            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not \"" + action + "\"");
+            e.down = action == "down";
+            if (!j.contains("at")) fail(where, "missing \"at\"");
+            e.at = readAt(j["at"], where);
+            break;
+        }
+        case ScriptEvent::Kind::Touch: {
+            const std::string phase = readString(j, "touch", where);
+            auto p = touchPhaseFromName(phase);
+            if (!p) fail(where, "unknown touch phase \"" + phase + "\"");
+            e.phase = *p;
+            auto id = j.find("id");
+            if (id == j.end() || !id->is_number_integer()) fail(where, "\"id\" must be a whole number");
+            e.touchId = id->get<int>();
+            if (!j.contains("at")) fail(where, "missing \"at\"");
+            e.at = readAt(j["at"], where);
+            break;
+        }
+        case ScriptEvent::Kind::Click: {
+            e.caption = readString(j, "click", where);
+            e.controlKind = readString(j, "kind", where, false);
+            if (auto n = j.find("nth"); n != j.end()) {
+                if (!n->is_number_integer() || n->get<long long>() < 0) fail(where, "\"nth\" must be a whole number from 0");
+                e.nth = n->get<int>();
+            }
+            break;
+        }
+        case ScriptEvent::Kind::Text: e.text = readString(j, "text", where); break;
+        case ScriptEvent::Kind::Set: {
+            const Json& s = j["set"];
+            if (!s.is_object()) fail(where, "\"set\" must be an object");
+            e.object = readString(s, "object", where);
+            if (e.object.empty()) fail(where, "\"object\" must not be empty");
+            if (s.contains("position")) {
+                const Json& p = s["position"];
+                if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
+                    fail(where, "\"position\" must be [x, y, z]");
+                e.position = glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+            } else {
+                e.component = readString(s, "component", where);
+                e.field = readString(s, "field", where);
+                if (!s.contains("value")) fail(where, "missing \"value\"");
+                e.value = s["value"];
+                if (!e.value.is_boolean() && !e.value.is_number() && !e.value.is_string())
+                    fail(where, "\"value\" must be a bool, a number or a text");
+            }
+            break;
+        }
+        case ScriptEvent::Kind::Settings: {
+            e.settings = j["settings"];
+            if (!e.settings.is_object()) fail(where, "\"settings\" must be an object of keys and values");
+            for (auto& [k, v] : e.settings.items()) {
+                if (v.is_string()) continue;
+                if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int32_t>::min() &&
+                    v.get<long long>() <= std::numeric_limits<int32_t>::max())
+                    continue;
+                fail(where, "setting \"" + k + "\" must be a 32-bit whole number or a text");
+            }
+            break;
+        }
+        case ScriptEvent::Kind::Dump: {
+            if (!j["dump"].is_boolean()) fail(where, "\"dump\" must be true or false");
+            if (!j["dump"].get<bool>()) e.kind = ScriptEvent::Kind::Dump, e.nth = -1;  // a disabled dump
+            break;
+        }
+    }
+    return e;
+}
+
+}  // namespace
+
+Script parseScript(const std::string& text) {
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const std::exception& ex) {
+        throw ScriptError(std::string("script is not valid JSON: ") + ex.what());
+    }
+    if (!j.is_array()) throw ScriptError("script must be a JSON array of events");
+    Script s;
+    for (size_t i = 0; i < j.size(); ++i) s.events.push_back(parseEvent(j[i], i));
+    std::stable_sort(s.events.begin(), s.events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return s;
+}
+
+Script loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError("cannot read script file " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str());
+}
+
+}  // namespace vollary

@@ -1,0 +1,27 @@
+#include "game/scenes/game_definition.h"
+
+#include "engine/runtime/engine.h"
+#include "game/scenes/runner_test_scene.h"
+#include "game/shell/game_config.h"
+
+namespace vollary {
+
+void registerVollaryScenes(Engine& engine) {
+    // Build order follows the game's scene list; scenes without content yet cannot be loaded.
+    for (const std::string& name : ReadSceneNames::scenes) {
+        SceneEntry entry{name, nullptr};
+        engine.addScene(std::move(entry));
+    }
+    engine.addScene({"RunnerTest", buildRunnerTestScene});
+}
+
+GameDefinition vollaryGame() {
+    GameDefinition g;
+    g.firstScene = "StartMenu";
+    g.registerScenes = registerVollaryScenes;
+    g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
+    g.enableAutopilot = nullptr;
+    return g;
+}
+
+}  // namespace vollary

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/colour.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/random.h"
+
+using namespace vollary;
+
+TEST(Random, SameSeedSameSequenceAndRangesHold) {
+    Random a(42), b(42);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.next(), b.next());
+    Random r(7);
+    bool lo = false, hi = false;
+    for (int i = 0; i < 20000; ++i) {
+        int v = r.range(0, 5);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 5);
+        lo |= v == 0;
+        hi |= v == 4;
+        float f = r.rangeFloat(-1.f, 1.f);
+        ASSERT_GE(f, -1.f);
+        ASSERT_LE(f, 1.f);
+    }
+    EXPECT_TRUE(lo && hi);
+    EXPECT_EQ(r.range(3, 3), 3);
+    EXPECT_NE(Random(1).derive().next(), Random(2).derive().next());
+}
+
+TEST(Colour, HsvRoundTripAndKnownValues) {
+    struct Case { glm::vec3 rgb; Hsv hsv; };
+    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 1}}, Case{{0, 1, 0}, {1 / 3.f, 1, 1}}, Case{{0, 0, 1}, {2 / 3.f, 1, 1}},
+                          Case{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, Case{{1, 1, 0}, {1 / 6.f, 1, 1}}}) {
+        Hsv h = rgbToHsv(c.rgb);
+        EXPECT_NEAR(h.h, c.hsv.h, 1e-5);
+        EXPECT_NEAR(h.s, c.hsv.s, 1e-5);
+        EXPECT_NEAR(h.v, c.hsv.v, 1e-5);
+        glm::vec3 back = hsvToRgb(h);
+        EXPECT_NEAR(back.r, c.rgb.r, 1e-5);
+        EXPECT_NEAR(back.g, c.rgb.g, 1e-5);
+        EXPECT_NEAR(back.b, c.rgb.b, 1e-5);
+    }
+}
+
+TEST(Platform, NamesRoundTripAndOrientation) {
+    for (const char* n : {"android", "ios", "wp8", "winstore-arm", "winstore-x86", "winstore-x64", "bb10", "flash", "linux",
+                          "webgl", "macos", "windows", "other"}) {
+        auto k = platformFromName(n);
+        ASSERT_TRUE(k) << n;
+        EXPECT_EQ(platformName(*k), n);
+    }
+    EXPECT_FALSE(platformFromName("Android"));
+    Platform p;
+    p.setScreenSize(1920, 1080);
+    EXPECT_EQ(p.orientation(), Orientation::Landscape);
+    p.setScreenSize(1080, 1080);
+    EXPECT_EQ(p.orientation(), Orientation::Portrait);
+}
+
+TEST(DeviceIdentity, CreatedOnceThenKept) {
+    auto dir = std::filesystem::temp_directory_path() / ("vollary-id-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string a = loadOrCreateDeviceId(dir);
+    const std::string b = loadOrCreateDeviceId(dir);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.size(), 32u);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(loadOrCreateDeviceId(dir), a);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DeviceIdentity, MaskKeepsAtMostFourCharacters) {
+    EXPECT_EQ(maskIdentifier("abcdef123"), "abcd****");
+    EXPECT_EQ(maskIdentifier("ab"), "ab");
+    EXPECT_EQ(maskInText("/user/name/1/abcdef123?name=x abcdef123", "abcdef123"), "/user/name/1/abcd****?name=x abcd****");
+    EXPECT_EQ(maskInText("nothing", ""), "nothing");
+}
