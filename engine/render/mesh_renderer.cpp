@@ -1,0 +1,37 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/scene/scene_object.h"
+
+namespace vollary {
+
+Bounds MeshRenderer::worldBounds() const {
+    const SceneObject& o = object();
+    if (!mesh) {
+        const glm::vec3 p = o.position();
+        return {p, p};
+    }
+    return Bounds::transformed(o.worldMatrix(), mesh->localBounds.center(), mesh->localBounds.size());
+}
+
+void MeshRenderer::setMesh(MeshHandle m) {
+    mesh = std::move(m);
+    ++meshRevision_;
+}
+
+Bounds renderedBounds(const SceneObject& object) {
+    bool any = false;
+    Bounds out;
+    for (auto* r : object.getComponents<MeshRenderer>()) {
+        const Bounds b = r->worldBounds();
+        if (!any) out = b;
+        else out.encapsulate(b);
+        any = true;
+    }
+    if (!any) {
+        const glm::vec3 p = object.position();
+        return {p, p};
+    }
+    return out;
+}
+
+}  // namespace vollary
