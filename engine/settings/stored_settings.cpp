@@ -129,6 +129,16 @@ std::string utcStamp() {
     return buf;
 }
 
+// The log takes one line per event; integrity reports come as many.
+std::string oneLine(std::string text) {
+    constexpr size_t kMax = 200;
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -233,7 +243,7 @@ private:
         if (rc != SQLITE_ROW) return fail(rc, "integrity check");
         std::string verdict = columnText(check.get(), 0);
         if (verdict != "ok") {
-            reason = "integrity check: " + verdict;
+            reason = "integrity check: " + oneLine(verdict);
             return OpenResult::Corrupt;
         }
         check.reset();
@@ -247,6 +257,12 @@ private:
             reason = version == 0 ? "not a settings database"
                                   : "unknown settings layout version " + std::to_string(version);
             return OpenResult::Corrupt;
+        }
+
+        // An existing file must prove usable before anything is written to it.
+        if (!fresh) {
+            OpenResult r = prepareStatements(reason);
+            if (r != OpenResult::Ready) return r;
         }
 
         // WAL with synchronous=NORMAL: a committed transaction survives the process being killed.
@@ -266,23 +282,15 @@ private:
             }
         }
 
-        Statement select = prepare("SELECT key, kind, int_value, text_value FROM settings", rc);
-        if (!select) return schemaFailure(rc, reason);
-        upsert_ = prepare(
-            "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) "
-            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
-            "text_value = excluded.text_value",
-            rc);
-        if (!upsert_) return schemaFailure(rc, reason);
-        begin_ = prepare("BEGIN IMMEDIATE", rc);
-        commit_ = prepare("COMMIT", rc);
-        rollback_ = prepare("ROLLBACK", rc);
-        if (!begin_ || !commit_ || !rollback_) return fail(rc, "preparing statements");
+        if (fresh) {
+            OpenResult r = prepareStatements(reason);
+            if (r != OpenResult::Ready) return r;
+        }
 
+        sqlite3_stmt* s = select_.get();
         EntryMap read;
         size_t skipped = 0;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            sqlite3_stmt* s = select.get();
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             std::string key = columnText(s, 0);
             int kind = sqlite3_column_int(s, 1);
             if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
@@ -298,7 +306,7 @@ private:
             ++skipped;
         }
         if (rc != SQLITE_DONE) return fail(rc, "reading the settings");
-        select.reset();
+        select_.reset();
 
         struct stat st {};
         if (::stat(file_.c_str(), &st) != 0) {
@@ -317,6 +325,26 @@ private:
                 report("Stored settings: ignored " + std::to_string(skipped) + " unreadable entries in " +
                        file_.string());
             }
+        }
+        return OpenResult::Ready;
+    }
+
+    OpenResult prepareStatements(std::string& reason) {
+        int rc = SQLITE_OK;
+        select_ = prepare("SELECT key, kind, int_value, text_value FROM settings", rc);
+        if (!select_) return schemaFailure(rc, reason);
+        upsert_ = prepare(
+            "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
+            "text_value = excluded.text_value",
+            rc);
+        if (!upsert_) return schemaFailure(rc, reason);
+        begin_ = prepare("BEGIN IMMEDIATE", rc);
+        commit_ = prepare("COMMIT", rc);
+        rollback_ = prepare("ROLLBACK", rc);
+        if (!begin_ || !commit_ || !rollback_) {
+            reason = std::string("preparing statements: ") + sqlite3_errmsg(db_);
+            return OpenResult::Failed;
         }
         return OpenResult::Ready;
     }
@@ -432,6 +460,7 @@ private:
     }
 
     void closeDb() {
+        select_.reset();
         upsert_.reset();
         begin_.reset();
         commit_.reset();
@@ -485,7 +514,7 @@ private:
     fs::path file_;
     Log& log_;
     sqlite3* db_ = nullptr;
-    Statement upsert_, begin_, commit_, rollback_;
+    Statement select_, upsert_, begin_, commit_, rollback_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool loaded_ = false;
