@@ -1,23 +1,113 @@
 #pragma once
-// STUB: contract only; the physics engineer replaces this file and keeps these signatures.
+// The physics of the running scene: fixed steps that move rigid bodies under gravity and report
+// trigger contacts. There is no collision response; touching volumes only call onContact on the
+// components of both objects, once when they begin to touch.
+//
+// Only colliders that move with a rigid body (on their object or an ancestor) look for contacts.
+// Every other collider sits in a uniform grid that changes only when the world reports a change,
+// so a step costs the same however many far-away static colliders the level has accumulated.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include <glm/vec3.hpp>
 
+#include "engine/physics/colliders.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/bounds.h"
 #include "engine/scene/world.h"
 
 namespace vollary {
 
 class PhysicsWorld : public WorldObserver {
 public:
-    explicit PhysicsWorld(World& world) : world_(world) {}
-    // Runs as many fixed steps of fixedStep() as the frame time has accumulated.
-    void advance(float frameDt) { (void)frameDt; }
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Runs as many fixed steps of fixedStep() as the frame time has accumulated; the remainder
+    // carries over to the next frame.
+    void advance(float frameDt);
+    // One fixed step: integrate, then report the contacts that began.
+    void step();
     static constexpr float fixedStep() { return 0.02f; }
+    // At most this many steps per frame; a longer frame (a stall) drops the excess time instead
+    // of freezing the game while it catches up.
+    static constexpr int maxStepsPerFrame() { return 50; }
     glm::vec3 gravity() const { return gravity_; }
     void setGravity(const glm::vec3& g) { gravity_ = g; }
 
+    // Edge of one grid cell in world units.
+    static constexpr float cellSize() { return 4.f; }
+
+    // Observation.
+    double accumulatedTime() const { return accumulator_; }
+    uint64_t stepCount() const { return steps_; }
+    bool touching(const SceneObject& a, const SceneObject& b) const;
+    size_t contactCount() const { return contacts_.size(); }
+    size_t colliderCount() const { return entries_.size(); }
+    size_t movingColliderCount() const { return movers_.size(); }
+
+    void onComponentAdded(Component& c) override;
+    void onComponentRemoved(Component& c) override;
+    void onTransformChanged(SceneObject& o) override;
+    void onActiveChanged(SceneObject& o) override;
+
 private:
+    struct Entry {
+        Collider* collider = nullptr;
+        SceneObject* object = nullptr;
+        uint64_t seq = 0;                 // registration order, for deterministic ordering
+        uint64_t ordinal = 0;             // of its object
+        const RigidBody* body = nullptr;  // the body it moves with, if any
+        bool moving = false;
+        bool dirty = false;
+        bool gridded = false;   // in grid cells
+        bool oversized = false; // too big for cells: in the oversized list
+        glm::ivec3 cellMin{0}, cellMax{0};
+        Bounds bounds;
+        uint64_t stamp = 0;
+    };
+    struct ObjectInfo {
+        uint64_t ordinal = 0;
+        std::vector<Entry*> entries;
+    };
+    struct Contact {
+        uint64_t a = 0, b = 0;  // object ordinals, a < b
+        SceneObject* objA = nullptr;
+        SceneObject* objB = nullptr;
+        bool operator<(const Contact& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
+    };
+
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void markDirty(Entry& e);
+    void markSubtreeDirty(SceneObject& o);
+    void flushDirty();
+    void classify(Entry& e);
+    void unGrid(Entry& e);
+    void grid(Entry& e);
+    static bool participates(const Entry& e);
+    bool test(const Entry& a, const Entry& b) const;
+    void dropContactsOf(uint64_t ordinal);
+
     World& world_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
+    double accumulator_ = 0;
+    uint64_t steps_ = 0;
+    uint64_t nextSeq_ = 1;
+    uint64_t stamp_ = 0;
+
+    std::unordered_map<const Collider*, Entry> entries_;
+    std::unordered_map<const SceneObject*, ObjectInfo> objects_;
+    std::vector<Collider*> dirty_;
+    std::vector<Entry*> movers_;     // by seq
+    std::vector<Entry*> oversized_;  // by seq
+    std::unordered_map<uint64_t, std::vector<Entry*>> cells_;
+    std::vector<RigidBody*> bodies_;  // in order of addition
+    std::vector<Contact> contacts_;   // sorted
 };
 
 }  // namespace vollary
