@@ -1,0 +1,315 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/audio/synth.h"
+#include "engine/runtime/engine.h"
+
+namespace vollary {
+
+namespace {
+// A stopped or restarted sound fades over this many frames (5 ms) instead of cutting off with a click.
+constexpr float kRampFrames = 240.f;
+constexpr float kMaxPitch = 16.f;
+
+// Built-in clips are the same for every engine of the process: make each once.
+std::shared_ptr<const AudioClip> builtinClip(std::string_view name) {
+    static std::mutex m;
+    static std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache;
+    std::lock_guard lock(m);
+    auto key = std::string(name);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto clip = synthByName(name);
+    if (!clip) return nullptr;
+    auto ptr = std::make_shared<const AudioClip>(std::move(*clip));
+    cache.emplace(std::move(key), ptr);
+    return ptr;
+}
+}  // namespace
+
+float softClip(float x) {
+    constexpr float knee = 0.75f, room = 1.f - knee;
+    const float a = std::fabs(x);
+    if (a <= knee) return x;
+    const float y = knee + room * std::tanh((a - knee) / room);
+    return std::copysign(std::min(y, 1.f), x);
+}
+
+struct AudioSystem::Voice {
+    AudioSource* source = nullptr;  // null once it only fades out
+    std::string clipName;
+    std::shared_ptr<const AudioClip> clip;  // may stay null headless until something mixes
+    double length = 0;                      // clip frames
+    double clipRate = kSampleRate;
+    double cursor = 0;                      // frames into the clip
+    float volume = 1.f, pitch = 1.f;
+    bool loop = false, mute = false;
+    float gain = 0.f;                       // the gain actually applied, ramping toward its target
+    bool ended = false;                     // reached the end of a non-looping clip
+    bool fading = false;                    // stopped: ramps to silence, then goes
+
+    float targetGain() const { return (fading || mute) ? 0.f : volume; }
+    void take(const AudioSource& s) {
+        volume = std::max(0.f, s.volume);
+        pitch = std::clamp(s.pitch, 0.f, kMaxPitch);
+        loop = s.loop;
+        mute = s.mute;
+    }
+    // Moves the cursor by `frames` clip frames, wrapping or ending.
+    void move(double frames) {
+        cursor += frames;
+        if (cursor < length) return;
+        if (loop && length > 0)
+            cursor = std::fmod(cursor, length);
+        else
+            ended = true;
+    }
+};
+
+AudioSystem::AudioSystem(World& world) : world_(world), device_(makeNullAudioDevice()) {}
+
+AudioSystem::~AudioSystem() {
+    closeDevice();
+    for (auto* s : sources_) s->system_ = nullptr;
+}
+
+void AudioSystem::log(const std::string& line) {
+    if (world_.hasEngine())
+        world_.engine().log().write(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// ---- Clips ----------------------------------------------------------------------
+
+void AudioSystem::addClip(AudioClip clip) {
+    auto name = clip.name;
+    clips_[name] = std::make_shared<const AudioClip>(std::move(clip));
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::findClip(std::string_view name) {
+    if (auto it = clips_.find(std::string(name)); it != clips_.end()) return it->second;
+    return builtinClip(name);
+}
+
+float AudioSystem::clipDuration(std::string_view name) const {
+    if (auto it = clips_.find(std::string(name)); it != clips_.end()) return it->second->duration();
+    return builtinClipDuration(name).value_or(0.f);
+}
+
+// ---- Device ---------------------------------------------------------------------
+
+bool AudioSystem::openDevice() { return openDevice(makeSdlAudioDevice()); }
+
+bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
+    closeDevice();
+    // Make the clips of every source now, so the device thread never waits for synthesis.
+    for (auto* s : sources_) findClip(s->clip);
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& v : voices_)
+            if (!v->clip) v->clip = findClip(v->clipName);
+    }
+    std::string error;
+    const char* name = device->name();
+    if (!device->open(kSampleRate, [this](float* out, int frames) { mix(out, frames); }, error)) {
+        log(std::string("No audio device (") + name + ": " + (error.empty() ? "unknown error" : error) +
+            "); the game runs silent");
+        device_ = makeNullAudioDevice();
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    device_ = std::move(device);
+    pulled_ = device_->pullsAudio();
+    return true;
+}
+
+void AudioSystem::closeDevice() {
+    if (device_) device_->close();  // after this no callback runs
+    std::lock_guard lock(mutex_);
+    device_ = makeNullAudioDevice();
+    pulled_ = false;
+}
+
+bool AudioSystem::deviceOpen() const {
+    std::lock_guard lock(mutex_);
+    return pulled_;
+}
+
+// ---- Sources --------------------------------------------------------------------
+
+void AudioSystem::onComponentAdded(Component& c) {
+    auto* s = dynamic_cast<AudioSource*>(&c);
+    if (!s) return;
+    s->system_ = this;
+    sources_.push_back(s);
+}
+
+void AudioSystem::onComponentRemoved(Component& c) {
+    auto* s = dynamic_cast<AudioSource*>(&c);
+    if (!s) return;
+    removeVoice(s);
+    s->system_ = nullptr;
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
+
+AudioSystem::Voice* AudioSystem::voiceOf(const AudioSource* s) {
+    for (auto& v : voices_)
+        if (v->source == s) return v.get();
+    return nullptr;
+}
+
+void AudioSystem::removeVoice(const AudioSource* s) {
+    std::lock_guard lock(mutex_);
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [s](auto& v) { return v->source == s; }), voices_.end());
+}
+
+void AudioSystem::start(AudioSource& s) {
+    auto v = std::make_unique<Voice>();
+    v->source = &s;
+    v->clipName = s.clip;
+    if (auto it = clips_.find(s.clip); it != clips_.end()) v->clip = it->second;
+    bool pulled;
+    {
+        std::lock_guard lock(mutex_);
+        pulled = pulled_;
+    }
+    if (pulled && !v->clip) v->clip = findClip(s.clip);  // the device thread must find samples ready
+    if (v->clip) {
+        v->length = static_cast<double>(v->clip->frames());
+        v->clipRate = v->clip->sampleRate;
+    } else if (auto d = builtinClipDuration(s.clip)) {
+        v->length = std::floor(static_cast<double>(*d) * kSampleRate + 0.5);
+    } else if (std::find(warnedClips_.begin(), warnedClips_.end(), s.clip) == warnedClips_.end()) {
+        warnedClips_.push_back(s.clip);
+        std::fprintf(stderr, "audio: no clip named '%s' (source on '%s' stays silent)\n", s.clip.c_str(),
+                     s.object().path().c_str());
+    }
+    v->take(s);
+    v->gain = v->targetGain();  // clips begin with their own fade-in
+    std::lock_guard lock(mutex_);
+    // A restart lets the old sound fade out under the new one.
+    for (auto& old : voices_)
+        if (old->source == &s) { old->source = nullptr; old->fading = true; }
+    voices_.push_back(std::move(v));
+}
+
+void AudioSystem::stop(AudioSource& s) {
+    std::lock_guard lock(mutex_);
+    for (auto& v : voices_)
+        if (v->source == &s) { v->source = nullptr; v->fading = true; }
+}
+
+void AudioSystem::beginScene() {
+    for (auto* s : sources_) s->plays = 0;
+}
+
+void AudioSystem::advance(float dt) {
+    std::lock_guard lock(mutex_);
+    for (auto& v : voices_) {
+        if (v->source) {
+            if (!v->source->playing)
+                v->fading = true;  // set to false from outside: treat as a stop
+            else
+                v->take(*v->source);
+        }
+        if (!pulled_ && dt > 0) v->move(static_cast<double>(dt) * v->clipRate * v->pitch);
+    }
+    for (auto& v : voices_) {
+        if (!v->source) continue;
+        AudioSource* s = v->source;
+        if (v->fading) { v->source = nullptr; continue; }
+        if (v->ended) {
+            s->playing = false;
+            s->time = 0.f;
+            v->source = nullptr;
+        } else {
+            s->time = static_cast<float>(v->cursor / v->clipRate);
+        }
+    }
+    // Headless there is no one to hear a fade: drop finished and stopped voices at once.
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [this](auto& v) { return v->ended || (v->fading && (!pulled_ || v->gain <= 0.f)); }),
+                  voices_.end());
+}
+
+void AudioSystem::setMasterVolume(float v) {
+    std::lock_guard lock(mutex_);
+    master_ = std::max(0.f, v);
+}
+
+float AudioSystem::masterVolume() const {
+    std::lock_guard lock(mutex_);
+    return master_;
+}
+
+// ---- Mixer ----------------------------------------------------------------------
+
+void AudioSystem::mix(float* out, int frames) {
+    if (frames <= 0) return;
+    std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    std::lock_guard lock(mutex_);
+    for (auto& vp : voices_) {
+        Voice& v = *vp;
+        if (v.ended) continue;
+        if (!v.clip && !pulled_) {
+            // Headless callers (tests, offline rendering) mix on the main thread: make the clip now.
+            v.clip = findClip(v.clipName);
+            if (v.clip) {
+                v.length = static_cast<double>(v.clip->frames());
+                v.clipRate = v.clip->sampleRate;
+            }
+        }
+        const double step = static_cast<double>(v.pitch) * v.clipRate / kSampleRate;
+        const float target = v.targetGain();
+        if (!v.clip || v.clip->empty() || v.length <= 0) {
+            v.move(step * frames);
+            continue;
+        }
+        if (target == 0.f && v.gain == 0.f) {
+            // Silent (muted or faded out): keep time only.
+            if (v.fading) { v.ended = true; continue; }
+            v.move(step * frames);
+            continue;
+        }
+        const AudioClip& c = *v.clip;
+        const size_t len = c.frames();
+        const float rampStep = 1.f / kRampFrames;
+        for (int f = 0; f < frames; ++f) {
+            if (v.ended) break;
+            const size_t i0 = static_cast<size_t>(v.cursor);
+            const float frac = static_cast<float>(v.cursor - static_cast<double>(i0));
+            size_t i1 = i0 + 1;
+            const bool last = i1 >= len;
+            if (last) i1 = v.loop ? 0 : i0;
+            const float l = c.sample(i0, 0) + (c.sample(i1, 0) - c.sample(i0, 0)) * frac;
+            const float r = c.sample(i0, 1) + (c.sample(i1, 1) - c.sample(i0, 1)) * frac;
+            if (v.gain < target) v.gain = std::min(target, v.gain + rampStep);
+            else if (v.gain > target) v.gain = std::max(target, v.gain - rampStep);
+            out[2 * f] += l * v.gain;
+            out[2 * f + 1] += r * v.gain;
+            v.move(step);
+        }
+        if (v.fading && v.gain <= 0.f) v.ended = true;
+    }
+    const float m = master_;
+    for (int i = 0; i < 2 * frames; ++i) out[i] = softClip(out[i] * m);
+    // Finished voices stay until advance() reports them to their sources; fades that ended go now.
+    if (pulled_)
+        voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](auto& v) { return v->ended && !v->source; }),
+                      voices_.end());
+}
+
+nlohmann::ordered_json AudioSystem::dump() const {
+    auto a = nlohmann::ordered_json::array();
+    for (auto* s : sources_) {
+        if (s->destroyed()) continue;
+        a.push_back({{"object", s->object().path()}, {"plays", s->plays}, {"playing", s->playing}, {"muted", s->mute}});
+    }
+    return a;
+}
+
+}  // namespace vollary
