@@ -22,6 +22,7 @@
 #include "engine/platform/random.h"
 #include "engine/runtime/routines.h"
 #include "engine/scene/world.h"
+#include "engine/settings/stored_settings.h"
 
 namespace vollary {
 

@@ -1,0 +1,147 @@
+// The headless runner's contract, checked on the small runner test scene.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/headless_run.h"
+
+using namespace vollary::test;
+namespace fs = std::filesystem;
+
+TEST(Runner, RunsFramesAndWritesFinalSnapshot) {
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "30", "--screen", "800x600", "--platform", "android"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.dump["snapshots"].size(), 1u);
+    const auto& s = r.dump["snapshots"][0];
+    EXPECT_EQ(s["frame"], 29);
+    EXPECT_NEAR(s["time"].get<double>(), 29.0 / 60.0, 1e-9);
+    EXPECT_EQ(s["scene"], "RunnerTest");
+    EXPECT_EQ(s["screen"], nlohmann::json::array({800, 600}));
+    EXPECT_EQ(s["platform"], "android");
+    EXPECT_EQ(s["quit"], false);
+    const auto* probe = findComponent(s, "Probe", "RunnerProbe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ((*probe)["frames"], 30);
+    EXPECT_EQ((*probe)["started"], true);
+    ASSERT_NE(findObject(s, "Probe/Child"), nullptr);
+    for (const char* key : {"settings", "log", "gui", "overlays", "objects", "http", "audio", "camera"})
+        EXPECT_TRUE(s.contains(key)) << key;
+}
+
+TEST(Runner, KeysDumpsSetAndSettingsApplyAtTheirFrame) {
+    const std::string script = R"([
+      {"frame": 2, "key": "space", "action": "down"},
+      {"frame": 12, "key": "space", "action": "up"},
+      {"frame": 5, "dump": true},
+      {"frame": 0, "settings": {"Tubes": 12, "nick": "Wren"}},
+      {"frame": 3, "set": {"object": "Probe", "component": "RunnerProbe", "field": "speed", "value": 6}},
+      {"frame": 4, "set": {"object": "Probe/Child", "position": [5, 6, 7]}},
+      {"frame": 20, "key": "t", "action": "down"}
+    ])";
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "25"}, script);
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.dump["snapshots"].size(), 2u);
+    const auto& first = r.dump["snapshots"][0];
+    EXPECT_EQ(first["frame"], 5);
+    EXPECT_EQ((*findComponent(first, "Probe", "RunnerProbe"))["jumps"], 1);
+    EXPECT_EQ(first["settings"]["nick"], "Wren");
+    EXPECT_EQ((*findObject(first, "Probe/Child"))["position"][1], 6.0);
+    const auto& last = r.dump["snapshots"][1];
+    // Held from frame 2 to 11: 10 frames; speed 2 for one frame, then 6 for nine.
+    const double x = (*findObject(last, "Probe"))["position"][0];
+    EXPECT_NEAR(x, (2.0 * 1 + 6.0 * 9) / 60.0, 1e-4);
+    EXPECT_EQ(last["settings"]["Tubes"], 13);
+    bool logged = false;
+    for (auto& line : last["log"]) logged |= line == "Tubes now 13";
+    EXPECT_TRUE(logged);
+}
+
+TEST(Runner, SameSeedSameRun) {
+    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "10", "--seed", "9"});
+    auto b = runHeadless({"--scene", "RunnerTest", "--frames", "10", "--seed", "9"});
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.dump, b.dump);
+}
+
+TEST(Runner, QuitEndsTheRunAfterThatFrame) {
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "100"}, R"([{"frame": 7, "key": "q", "action": "down"}])");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const auto& s = r.dump["snapshots"].back();
+    EXPECT_EQ(s["quit"], true);
+    EXPECT_EQ(s["frame"], 7);
+}
+
+TEST(Runner, SettingsPersistBetweenRunsInTheDataDir) {
+    TempDir data;
+    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])", data.str());
+    ASSERT_EQ(a.status, 0) << a.stderrText;
+    auto b = runHeadless({"--scene", "RunnerTest", "--frames", "1"}, "[]", data.str());
+    EXPECT_EQ(b.dump["snapshots"][0]["settings"]["nick"], "Wren");
+    EXPECT_TRUE(fs::exists(data.path() / "device-id"));
+}
+
+TEST(Runner, PauseBroadcasterTogglesOnEscape) {
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "6"},
+                         R"([{"frame": 1, "key": "escape", "action": "down"}, {"frame": 2, "key": "escape", "action": "up"},
+                             {"frame": 2, "dump": true},
+                             {"frame": 3, "key": "escape", "action": "down"}])");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ((*findComponent(r.dump["snapshots"][0], "Status", "InGameStatus"))["isGamePaused"], true);
+    EXPECT_EQ((*findComponent(r.dump["snapshots"][0], "Probe", "RunnerProbe"))["paused"], true);
+    EXPECT_EQ((*findComponent(r.dump["snapshots"][1], "Status", "InGameStatus"))["isGamePaused"], false);
+}
+
+struct BadInput {
+    std::vector<std::string> args;
+    std::string script;
+    std::string expect;  // part of the stderr line
+};
+
+class RunnerBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(RunnerBadInput, ExitsTwoWithOneLineAndWritesNothing) {
+    TempDir data;
+    const auto& p = GetParam();
+    std::vector<std::string> args = p.args;
+    auto r = runHeadless(args, p.script, (data.path() / "d").string());
+    EXPECT_EQ(r.status, 2) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(p.expect), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_FALSE(fs::exists(data.path() / "d")) << "data dir was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunnerBadInput,
+    ::testing::Values(
+        BadInput{{"--scene", "Nowhere"}, "[]", "unknown scene 'Nowhere'"},
+        BadInput{{"--scene", "RunnerTest"}, "{not json", "script is not valid JSON"},
+        BadInput{{"--scene", "RunnerTest"}, R"({"frame": 1})", "JSON array"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "jump": true}])", "frame 1, event 0: unknown event"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "key": "f13", "action": "down"}])", "unknown key \"f13\""},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": -1, "dump": true}])", "\"frame\" must be"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Nobody", "component": "X", "field": "y", "value": 1}}])",
+                 "frame 2, event 0 (set): no object 'Nobody'"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "X", "field": "y", "value": 1}}])",
+                 "has no component 'X'"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "nope", "value": 1}}])",
+                 "no field 'nope'"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "frames", "value": "x"}}])",
+                 "field 'frames' expects a whole number"},
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"},
+                 R"([{"frame": 1, "settings": {"nick": "Wren"}}, {"frame": 5, "click": "No such button"}])",
+                 "frame 5, event 1 (click): no control shows the caption 'No such button'"},
+        BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
+        BadInput{{"--platform", "amiga"}, "[]", "unknown platform 'amiga'"},
+        BadInput{{"--bogus"}, "[]", "unknown option '--bogus'"}));
+
+TEST(Runner, BadInputLeavesAnExistingDataDirAsItWas) {
+    TempDir data;
+    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "2"}, R"([{"frame": 0, "settings": {"nick": "Wren"}}])", data.str());
+    ASSERT_EQ(a.status, 0);
+    auto b = runHeadless({"--scene", "RunnerTest", "--frames", "10"},
+                         R"([{"frame": 1, "settings": {"nick": "Crow"}}, {"frame": 5, "click": "Missing"}])", data.str());
+    EXPECT_EQ(b.status, 2);
+    auto c = runHeadless({"--scene", "RunnerTest", "--frames", "1"}, "[]", data.str());
+    EXPECT_EQ(c.dump["snapshots"][0]["settings"]["nick"], "Wren");
+}
