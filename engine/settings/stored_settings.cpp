@@ -402,6 +402,8 @@ private:
         if (sqlite3_get_autocommit(db_)) return;
         sqlite3_step(rollback_.get());
         sqlite3_reset(rollback_.get());
+        // A connection stuck inside a transaction is dropped; the next commit opens the file again.
+        if (!sqlite3_get_autocommit(db_)) closeDb();
     }
 
     bool fileReplaced() const {

@@ -16,6 +16,7 @@ class Log;
 
 class StoredSettings {
 public:
+    // Destroying a file-backed store commits whatever is still pending.
     virtual ~StoredSettings() = default;
 
     // Opens or creates the database file (and its folder). A file that cannot be read as a settings
@@ -32,7 +33,8 @@ public:
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual bool has(std::string_view key) const = 0;
 
-    // Writes this frame's changes in one transaction; does nothing when nothing changed.
+    // Writes this frame's changes in one transaction; does nothing when nothing changed. A failed
+    // commit is logged once and its changes stay pending for the next one; reads never lose them.
     virtual void commit() = 0;
 
     // Every key with its value (integers as numbers, texts as strings), keys in sorted order.

@@ -1,5 +1,7 @@
-// A process killed after commit() returned keeps what that commit wrote, and nothing it did not commit.
+// Failures from outside: a process killed after commit() returned keeps what that commit wrote and
+// nothing it did not commit; a full disk keeps the changes pending until there is room again.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,59 @@ TEST_F(KilledProcess, KeepsCommittedValuesAndLosesUncommittedOnes) {
     EXPECT_EQ(s->getString("nick", "Player"), "Mara");
     EXPECT_EQ(s->getInt("Overall runs", 0), 1);
     EXPECT_FALSE(s->has("uncommitted"));
+}
+
+}  // namespace
+}  // namespace vollary::test
+
+namespace vollary::test {
+namespace {
+
+using FullDisk = SettingsDirTest;
+
+// Runs in a child so the file size limit stays there. Exit code 0 means every check held.
+int fillTheDiskAndRecover(const fs::path& file) {
+    Log log;
+    log.setEcho(false);
+    auto s = StoredSettings::open(file, log);
+    s->setInt("Tubes", 1);
+    s->commit();
+    if (s->stats().transactions != 1) return 10;
+
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = 64 * 1024;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 11;
+
+    s->setString("big", std::string(512 * 1024, 'x'));
+    s->setInt("Tubes", 2);
+    s->commit();
+    s->commit();
+    if (s->stats().transactions != 1) return 12;
+    if (log.pending().size() != 1) return 13;
+    if (log.pending()[0].find(file.string()) == std::string::npos) return 14;
+    if (s->getInt("Tubes", 0) != 2 || s->getString("big", "").size() != 512 * 1024) return 15;
+
+    // Space is back: the pending changes go out with the next commit.
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 16;
+    s->commit();
+    if (s->stats().transactions != 2 || s->stats().rowsWritten != 3) return 17;
+    s.reset();
+    auto again = StoredSettings::open(file, log);
+    if (again->getInt("Tubes", 0) != 2 || again->getString("big", "").size() != 512 * 1024) return 18;
+    return 0;
+}
+
+TEST_F(FullDisk, AFailedCommitKeepsItsChangesForTheNextOne) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(fillTheDiskAndRecover(file_));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check, see fillTheDiskAndRecover";
 }
 
 }  // namespace
