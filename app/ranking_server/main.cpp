@@ -1,0 +1,133 @@
+// vollary-ranking-server: argument parsing and signal handling around the server library.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/platform.h"
+#include "server/ranking_server.h"
+#include "server/request_checks.h"
+#include "server/seed_players.h"
+#include "server/sqlite_ranking_storage.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vollary-ranking-server [--listen HOST:PORT] [--db PATH] [--games N,N,...] [--threads N]\n"
+    "                              [--log-requests] [--seed-players N]\n"
+    "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8642; port 0 takes a free one)\n"
+    "  --db PATH           SQLite file (default $XDG_DATA_HOME/vollary/ranking.db,\n"
+    "                      else ~/.local/share/vollary/ranking.db)\n"
+    "  --games N,N,...     game numbers served (default 1)\n"
+    "  --threads N         request threads (default: twice the cores, at least 8)\n"
+    "  --log-requests      one line per request on stderr, tokens masked\n"
+    "  --seed-players N    before serving, add N made-up players to game 1 (load tests only)\n";
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::fprintf(stderr, "vollary-ranking-server: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+std::optional<long long> wholeNumber(std::string_view text, long long max) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v > max) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vollary::server;
+    ServerOptions options;
+    std::filesystem::path db = vollary::defaultDataDir() / "ranking.db";
+    long long seed = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usageError(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--listen") {
+            std::string listen = value();
+            const auto colon = listen.rfind(':');
+            if (colon == std::string::npos || colon == 0) usageError("--listen wants HOST:PORT");
+            std::string host = listen.substr(0, colon);
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+            const auto port = wholeNumber(std::string_view(listen).substr(colon + 1), 65535);
+            if (!port) usageError("bad port in --listen");
+            options.host = host;
+            options.port = static_cast<int>(*port);
+        } else if (arg == "--db") {
+            db = value();
+        } else if (arg == "--games") {
+            options.games.clear();
+            const std::string list = value();
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const auto comma = list.find(',', start);
+                const auto item = std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos
+                                                                                                 : comma - start);
+                const auto game = parseGameNumber(item);
+                if (!game) usageError("bad game number in --games");
+                options.games.insert(*game);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (arg == "--threads") {
+            const auto n = wholeNumber(value(), 1024);
+            if (!n || *n == 0) usageError("--threads wants 1..1024");
+            options.threads = static_cast<int>(*n);
+        } else if (arg == "--log-requests") {
+            options.logRequests = true;
+        } else if (arg == "--seed-players") {
+            const auto n = wholeNumber(value(), 100'000'000);
+            if (!n) usageError("--seed-players wants a count");
+            seed = *n;
+        } else {
+            usageError("unknown option " + std::string(arg));
+        }
+    }
+
+    // Signals are taken by sigwait below; block them before any thread starts so all inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        if (db.has_parent_path()) std::filesystem::create_directories(db.parent_path());
+        SqliteRankingStorage storage(db);
+        if (seed > 0) {
+            if (!options.games.count(1)) usageError("--seed-players fills game 1, which --games leaves out");
+            std::fprintf(stderr, "vollary-ranking-server: seeding %lld players\n", seed);
+            seedPlayers(storage, 1, seed, std::chrono::system_clock::now());
+        }
+        RankingServer server(storage, options);
+        const int port = server.start();
+        std::fprintf(stderr, "vollary-ranking-server: listening on %s:%d, db %s\n", options.host.c_str(), port,
+                     db.string().c_str());
+        int received = 0;
+        sigwait(&signals, &received);
+        std::fprintf(stderr, "vollary-ranking-server: stopping on signal %d\n", received);
+        server.stop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vollary-ranking-server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

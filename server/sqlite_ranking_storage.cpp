@@ -1,0 +1,477 @@
+#include "server/sqlite_ranking_storage.h"
+
+#include <pthread.h>
+#include <sqlite3.h>
+
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vollary::server {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  id      INTEGER PRIMARY KEY,
+  game    INTEGER NOT NULL,
+  token   TEXT    NOT NULL,
+  name    TEXT    NOT NULL DEFAULT '',
+  os      TEXT    NOT NULL DEFAULT 'undefined',
+  created INTEGER NOT NULL,
+  UNIQUE(game, token));
+CREATE TABLE IF NOT EXISTS results(
+  id     INTEGER PRIMARY KEY,
+  player INTEGER NOT NULL REFERENCES players(id),
+  points INTEGER NOT NULL,
+  mode   TEXT,
+  dead   INTEGER NOT NULL,
+  stage  TEXT    NOT NULL,
+  os     TEXT,
+  ranked INTEGER NOT NULL,
+  at     INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS results_by_player ON results(player, at);
+-- Each player's best ranked points per board and window: board 0 global (period 0), 1 day, 2 week.
+CREATE TABLE IF NOT EXISTS best(
+  game   INTEGER NOT NULL,
+  board  INTEGER NOT NULL,
+  period INTEGER NOT NULL,
+  player INTEGER NOT NULL,
+  points INTEGER NOT NULL,
+  PRIMARY KEY(game, board, period, player)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, player);
+PRAGMA user_version = 1;
+)sql";
+
+constexpr const char* kUpsertPlayer =
+    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), ?5) "
+    "ON CONFLICT(game, token) DO UPDATE SET name = COALESCE(?3, name), os = COALESCE(?4, os) RETURNING id";
+constexpr const char* kInsertResult =
+    "INSERT INTO results(player, points, mode, dead, stage, os, ranked, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+constexpr const char* kBestOf = "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
+constexpr const char* kSetBest =
+    "INSERT INTO best(game, board, period, player, points) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(game, board, period, player) DO UPDATE SET points = excluded.points";
+constexpr const char* kFindPlayer = "SELECT id, name, os FROM players WHERE game = ?1 AND token = ?2";
+constexpr const char* kTop =
+    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
+    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 ORDER BY b.points DESC, b.player LIMIT ?4";
+// The rows just above and below a player, in the board's order (points down, then player id up).
+constexpr const char* kAboveTied =
+    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
+    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points = ?4 AND b.player < ?5 "
+    "ORDER BY b.player DESC LIMIT ?6";
+constexpr const char* kAboveHigher =
+    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
+    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points > ?4 "
+    "ORDER BY b.points, b.player DESC LIMIT ?5";
+constexpr const char* kBelowTied =
+    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
+    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points = ?4 AND b.player > ?5 "
+    "ORDER BY b.player LIMIT ?6";
+constexpr const char* kBelowLower =
+    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
+    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points < ?4 "
+    "ORDER BY b.points DESC, b.player LIMIT ?5";
+constexpr const char* kDistinctPoints =
+    "SELECT points, COUNT(*) FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 GROUP BY points";
+constexpr const char* kResultCounts =
+    "SELECT COUNT(*), COALESCE(SUM(r.ranked), 0) FROM results r JOIN players p ON p.id = r.player WHERE p.game = ?1";
+
+std::int64_t unixSeconds(std::chrono::system_clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+}
+
+class Connection {
+public:
+    Connection(const std::string& file, bool create) {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        if (create) flags |= SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close_v2(db_);
+            throw StorageError("cannot open " + file + ": " + why);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 5000);
+        exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000; PRAGMA mmap_size = 268435456;");
+    }
+    ~Connection() {
+        for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+        sqlite3_close_v2(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string why = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw StorageError("sqlite: " + why);
+        }
+    }
+    // Statements are prepared once per connection; the SQL texts are the constants above.
+    sqlite3_stmt* prepare(const char* sql) {
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            fail();
+        statements_.emplace(sql, st);
+        return st;
+    }
+    [[noreturn]] void fail() { throw StorageError(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
+    sqlite3* handle() { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+// One use of a prepared statement; every value goes in through a binding.
+class Query {
+public:
+    Query(Connection& c, const char* sql) : conn_(c), st_(c.prepare(sql)) {}
+    ~Query() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int i, std::int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
+    Query& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
+    Query& bind(int i, std::string_view v) {
+        return check(sqlite3_bind_text64(st_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    Query& bind(int i, const std::optional<std::string>& v) {
+        return v ? bind(i, std::string_view(*v)) : check(sqlite3_bind_null(st_, i));
+    }
+    // True while there is a row to read.
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        conn_.fail();
+    }
+    std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
+    std::string text(int col) {
+        const auto* p = sqlite3_column_text(st_, col);
+        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, col)) : std::string();
+    }
+
+private:
+    Query& check(int rc) {
+        if (rc != SQLITE_OK) conn_.fail();
+        return *this;
+    }
+    Connection& conn_;
+    sqlite3_stmt* st_;
+};
+
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : conn_(c) { conn_.exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        conn_.exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+// A readers-writer lock that lets a waiting writer in before new readers, so a steady stream of
+// ranking downloads cannot starve score posts.
+class WriterFirstLock {
+public:
+    WriterFirstLock() {
+        pthread_rwlockattr_t attr;
+        pthread_rwlockattr_init(&attr);
+        pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+        pthread_rwlock_init(&lock_, &attr);
+        pthread_rwlockattr_destroy(&attr);
+    }
+    ~WriterFirstLock() { pthread_rwlock_destroy(&lock_); }
+    WriterFirstLock(const WriterFirstLock&) = delete;
+    WriterFirstLock& operator=(const WriterFirstLock&) = delete;
+    void lock() { pthread_rwlock_wrlock(&lock_); }
+    void unlock() { pthread_rwlock_unlock(&lock_); }
+    void lock_shared() { pthread_rwlock_rdlock(&lock_); }
+    void unlock_shared() { pthread_rwlock_unlock(&lock_); }
+
+private:
+    pthread_rwlock_t lock_;
+};
+
+// Distinct points of one board, highest first, each with the number of players holding it; the order
+// statistics give "how many distinct scores are higher" in logarithmic time.
+using DistinctPoints = __gnu_pbds::tree<std::int64_t, std::int64_t, std::greater<std::int64_t>, __gnu_pbds::rb_tree_tag,
+                                        __gnu_pbds::tree_order_statistics_node_update>;
+
+struct BoardKey {
+    int game;
+    int board;
+    std::int64_t period;
+    auto operator<=>(const BoardKey&) const = default;
+};
+
+struct BestChange {
+    BoardKey key;
+    std::optional<std::int64_t> before;
+    std::int64_t after;
+};
+
+struct Candidate {
+    std::int64_t player;
+    std::int64_t points;
+    std::string name;
+    std::string os;
+};
+
+constexpr std::size_t kMaxCachedBoards = 32;
+constexpr std::size_t kMaxIdleReaders = 64;
+
+}  // namespace
+
+struct SqliteRankingStorage::Impl {
+    std::string file;
+    WriterFirstLock rw;
+    std::unique_ptr<Connection> writer;
+
+    std::mutex poolMutex;
+    std::vector<std::unique_ptr<Connection>> idle;
+
+    std::mutex cacheMutex;
+    std::map<BoardKey, DistinctPoints> boards;
+
+    struct Lease {
+        Impl& impl;
+        std::unique_ptr<Connection> conn;
+        ~Lease() {
+            std::lock_guard lock(impl.poolMutex);
+            if (impl.idle.size() < kMaxIdleReaders) impl.idle.push_back(std::move(conn));
+        }
+        Connection& operator*() { return *conn; }
+    };
+
+    Lease lease() {
+        {
+            std::lock_guard lock(poolMutex);
+            if (!idle.empty()) {
+                auto conn = std::move(idle.back());
+                idle.pop_back();
+                return Lease{*this, std::move(conn)};
+            }
+        }
+        return Lease{*this, std::make_unique<Connection>(file, false)};
+    }
+
+    std::int64_t writePlayer(int game, const std::string& token, const std::optional<std::string>& name,
+                             const std::optional<std::string>& os, std::chrono::system_clock::time_point at) {
+        Query q(*writer, kUpsertPlayer);
+        q.bind(1, game).bind(2, std::string_view(token)).bind(3, name).bind(4, os).bind(5, unixSeconds(at));
+        if (!q.step()) throw StorageError("sqlite: player upsert returned no id");
+        return q.integer(0);
+    }
+
+    void writeOne(const ScoreRecord& r, std::vector<BestChange>& changes) {
+        const std::int64_t player = writePlayer(r.game, r.token, r.name, r.os, r.at);
+        const bool ranked = r.ranked();
+        {
+            Query q(*writer, kInsertResult);
+            q.bind(1, player).bind(2, r.points).bind(3, r.mode).bind(4, r.dead ? 1 : 0)
+                .bind(5, std::string_view(r.stage)).bind(6, r.os).bind(7, ranked ? 1 : 0).bind(8, unixSeconds(r.at));
+            q.step();
+        }
+        if (!ranked) return;
+        for (Board board : {Board::Global, Board::Day, Board::Week}) {
+            const BoardKey key{r.game, static_cast<int>(board), periodOf(board, r.at)};
+            std::optional<std::int64_t> before;
+            {
+                Query q(*writer, kBestOf);
+                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player);
+                if (q.step()) before = q.integer(0);
+            }
+            if (before && *before >= r.points) continue;
+            Query q(*writer, kSetBest);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player).bind(5, r.points);
+            q.step();
+            changes.push_back({key, before, r.points});
+        }
+    }
+
+    // Called with the write lock held, after the commit.
+    void applyChanges(const std::vector<BestChange>& changes) {
+        std::lock_guard lock(cacheMutex);
+        for (const auto& c : changes) {
+            auto board = boards.find(c.key);
+            if (board == boards.end()) continue;  // built from the file when first needed
+            auto& points = board->second;
+            if (c.before) {
+                auto it = points.find(*c.before);
+                if (it != points.end() && --it->second == 0) points.erase(it);
+            }
+            ++points[c.after];
+        }
+    }
+
+    // Called with the read lock and cacheMutex held, so no write can slip between the file and the index.
+    DistinctPoints& distinctPoints(Connection& conn, const BoardKey& key) {
+        auto it = boards.find(key);
+        if (it != boards.end()) return it->second;
+        if (boards.size() >= kMaxCachedBoards) {
+            // Past days and weeks fall out first: they have the lowest periods. Global boards stay.
+            auto oldest = boards.end();
+            for (auto b = boards.begin(); b != boards.end(); ++b)
+                if (b->first.board != static_cast<int>(Board::Global) &&
+                    (oldest == boards.end() || b->first.period < oldest->first.period))
+                    oldest = b;
+            boards.erase(oldest == boards.end() ? boards.begin() : oldest);
+        }
+        DistinctPoints points;
+        Query q(conn, kDistinctPoints);
+        q.bind(1, key.game).bind(2, key.board).bind(3, key.period);
+        while (q.step()) points.insert({q.integer(0), q.integer(1)});
+        return boards.emplace(key, std::move(points)).first->second;
+    }
+};
+
+SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
+    impl_->file = file.string();
+    impl_->writer = std::make_unique<Connection>(impl_->file, true);
+    impl_->writer->exec("PRAGMA journal_mode = WAL;");
+    impl_->writer->exec(kSchema);
+}
+
+SqliteRankingStorage::~SqliteRankingStorage() = default;
+
+void SqliteRankingStorage::setName(int game, const std::string& token, const std::string& name) {
+    std::unique_lock lock(impl_->rw);
+    impl_->writePlayer(game, token, name, std::nullopt, std::chrono::system_clock::now());
+}
+
+void SqliteRankingStorage::recordScore(const ScoreRecord& record) {
+    recordScores({record});
+}
+
+void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records) {
+    std::unique_lock lock(impl_->rw);
+    std::vector<BestChange> changes;
+    Transaction tx(*impl_->writer);
+    for (const auto& r : records) impl_->writeOne(r, changes);
+    tx.commit();
+    impl_->applyChanges(changes);
+}
+
+RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::system_clock::time_point at,
+                                          const std::string& token, RankingShape shape) {
+    const BoardKey key{game, static_cast<int>(board), periodOf(board, at)};
+    std::shared_lock lock(impl_->rw);
+    auto lease = impl_->lease();
+    Connection& conn = *lease;
+
+    std::optional<Candidate> me;
+    {
+        Query q(conn, kFindPlayer);
+        q.bind(1, game).bind(2, std::string_view(token));
+        if (q.step()) me = Candidate{q.integer(0), 0, q.text(1), q.text(2)};
+    }
+    bool meRanked = false;
+    if (me) {
+        Query q(conn, kBestOf);
+        q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->player);
+        if (q.step()) {
+            me->points = q.integer(0);
+            meRanked = true;
+        }
+    }
+
+    auto collect = [](Query& q, std::vector<Candidate>& out) {
+        while (q.step()) out.push_back({q.integer(0), q.integer(1), q.text(2), q.text(3)});
+    };
+
+    std::vector<Candidate> rows;
+    {
+        Query q(conn, kTop);
+        q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, shape.top);
+        collect(q, rows);
+    }
+    std::unordered_set<std::int64_t> shown;
+    for (const auto& r : rows) shown.insert(r.player);
+
+    if (meRanked && !shown.count(me->player)) {
+        std::vector<Candidate> above;  // nearest first
+        {
+            Query q(conn, kAboveTied);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
+                .bind(6, shape.around);
+            collect(q, above);
+        }
+        if (static_cast<int>(above.size()) < shape.around) {
+            Query q(conn, kAboveHigher);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
+                .bind(5, shape.around - static_cast<int>(above.size()));
+            collect(q, above);
+        }
+        std::vector<Candidate> below;
+        {
+            Query q(conn, kBelowTied);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
+                .bind(6, shape.around);
+            collect(q, below);
+        }
+        if (static_cast<int>(below.size()) < shape.around) {
+            Query q(conn, kBelowLower);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
+                .bind(5, shape.around - static_cast<int>(below.size()));
+            collect(q, below);
+        }
+        for (auto it = above.rbegin(); it != above.rend(); ++it)
+            if (!shown.count(it->player)) rows.push_back(*it);
+        rows.push_back(*me);
+        for (auto& r : below) rows.push_back(std::move(r));
+    }
+
+    RankingView view;
+    std::lock_guard cacheLock(impl_->cacheMutex);
+    const DistinctPoints& points = impl_->distinctPoints(conn, key);
+    auto positionOf = [&](std::int64_t p) { return static_cast<std::int64_t>(points.order_of_key(p)) + 1; };
+    if (meRanked) view.myPosition = positionOf(me->points);
+    view.rows.reserve(rows.size());
+    for (auto& r : rows)
+        view.rows.push_back({positionOf(r.points), std::move(r.name), r.points, std::move(r.os),
+                             me && r.player == me->player});
+    return view;
+}
+
+ResultCounts SqliteRankingStorage::resultCounts(int game) {
+    std::shared_lock lock(impl_->rw);
+    auto lease = impl_->lease();
+    Query q(*lease, kResultCounts);
+    q.bind(1, game);
+    ResultCounts counts;
+    if (q.step()) counts = {q.integer(0), q.integer(1)};
+    return counts;
+}
+
+std::optional<std::string> SqliteRankingStorage::nameOf(int game, const std::string& token) {
+    std::shared_lock lock(impl_->rw);
+    auto lease = impl_->lease();
+    Query q(*lease, kFindPlayer);
+    q.bind(1, game).bind(2, std::string_view(token));
+    if (q.step()) return q.text(1);
+    return std::nullopt;
+}
+
+}  // namespace vollary::server

@@ -1,0 +1,42 @@
+#pragma once
+// Players and results in one SQLite file in WAL mode. Readers use connections of their own from a
+// small pool; writes go through one connection. Positions come from an in-memory index of the distinct
+// points of each board in use, built from the file on first use and kept in step with every write, so
+// this process must be the only writer of the file.
+#include <filesystem>
+#include <memory>
+
+#include "server/ranking_storage.h"
+
+namespace vollary::server {
+
+struct ResultCounts {
+    std::int64_t all = 0;
+    std::int64_t ranked = 0;
+};
+
+class SqliteRankingStorage final : public RankingStorage {
+public:
+    // Opens or creates the file (not its directory). Throws StorageError when that fails.
+    explicit SqliteRankingStorage(const std::filesystem::path& file);
+    ~SqliteRankingStorage() override;
+    SqliteRankingStorage(const SqliteRankingStorage&) = delete;
+    SqliteRankingStorage& operator=(const SqliteRankingStorage&) = delete;
+
+    void setName(int game, const std::string& token, const std::string& name) override;
+    void recordScore(const ScoreRecord& record) override;
+    void recordScores(const std::vector<ScoreRecord>& records) override;
+    RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
+                        const std::string& token, RankingShape shape = {}) override;
+
+    // Every result kept for a game, and how many of them are ranked.
+    ResultCounts resultCounts(int game);
+    // The nickname stored for a player, if the player exists.
+    std::optional<std::string> nameOf(int game, const std::string& token);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vollary::server

@@ -1,0 +1,153 @@
+#pragma once
+// An in-process ranking server on a free loopback port over a fresh SQLite file, with a clock the test sets.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/ranking_server.h"
+#include "server/sqlite_ranking_storage.h"
+
+namespace vollary::server::testing {
+
+using nlohmann::json;
+using TimePoint = std::chrono::system_clock::time_point;
+
+inline TimePoint at(std::chrono::year_month_day day, int hour = 12, int minute = 0, int second = 0) {
+    return std::chrono::sys_days(day) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second);
+}
+
+// Percent-encodes a query component the way the game's client does.
+inline std::string encode(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+inline std::filesystem::path freshDirectory() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vollary-server-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+struct Reply {
+    int status = 0;
+    json body;
+    std::string contentType;
+};
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { startServer({1}); }
+    void TearDown() override {
+        server_.reset();
+        storage_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    void startServer(std::set<int> games) {
+        server_.reset();
+        storage_.reset();
+        if (dir_.empty()) dir_ = freshDirectory();
+        storage_ = std::make_unique<SqliteRankingStorage>(dir_ / "ranking.db");
+        ServerOptions options;
+        options.port = 0;
+        options.games = std::move(games);
+        options.threads = 8;
+        options.logRequests = true;
+        options.clock = [this] { return TimePoint(std::chrono::seconds(nowSeconds_.load())); };
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        };
+        server_ = std::make_unique<RankingServer>(*storage_, options);
+        port_ = server_->start();
+    }
+
+    void setNow(TimePoint t) {
+        nowSeconds_ = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    }
+
+    Reply get(const std::string& target) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_url_encode(false);
+        auto res = client.Get(target.c_str());
+        Reply r;
+        if (!res) {
+            ADD_FAILURE() << "no reply to " << target << ": " << httplib::to_string(res.error());
+            return r;
+        }
+        r.status = res->status;
+        r.contentType = res->get_header_value("Content-Type");
+        r.body = json::parse(res->body, nullptr, false);
+        return r;
+    }
+
+    Reply setName(const std::string& token, const std::string& name, int game = 1) {
+        return get("/user/name/" + std::to_string(game) + "/" + encode(token) + "?name=" + encode(name));
+    }
+    // The score request as the game writes it; mode left out when empty-optional.
+    Reply score(const std::string& token, const std::string& name, std::int64_t points,
+                std::optional<std::string> mode = std::string("Arcade"), int game = 1, const std::string& os = "android") {
+        std::string q = "/game/score/" + std::to_string(game) + "?token=" + encode(token) + "&name=" + encode(name) +
+                        "&points=" + std::to_string(points) + "&os=" + encode(os);
+        if (mode) q += "&mode=" + encode(*mode);
+        q += "&dead=True&stage=";
+        return get(q);
+    }
+    Reply ranking(const std::string& board, const std::string& token, int game = 1) {
+        return get("/game/ranking/" + board + "/" + std::to_string(game) + "?token=" + encode(token));
+    }
+
+    // (position, name, points) of each row, for compact expectations.
+    static std::vector<std::tuple<int, std::string, int>> rows(const Reply& r) {
+        std::vector<std::tuple<int, std::string, int>> out;
+        for (const auto& row : r.body.at("ranking"))
+            out.emplace_back(row.at("position").get<int>(), row.at("name").get<std::string>(), row.at("points").get<int>());
+        return out;
+    }
+    static std::vector<int> positions(const Reply& r) {
+        std::vector<int> out;
+        for (const auto& row : r.body.at("ranking")) out.push_back(row.at("position").get<int>());
+        return out;
+    }
+
+    std::vector<std::string> logLines() {
+        std::lock_guard lock(logMutex_);
+        return log_;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<SqliteRankingStorage> storage_;
+    std::unique_ptr<RankingServer> server_;
+    int port_ = 0;
+    std::atomic<std::int64_t> nowSeconds_{
+        std::chrono::duration_cast<std::chrono::seconds>(at(std::chrono::year(2024) / 3 / 15).time_since_epoch()).count()};
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+}  // namespace vollary::server::testing
