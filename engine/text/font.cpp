@@ -1,0 +1,254 @@
+#include "engine/text/font.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace vollary {
+namespace fonts {
+extern const unsigned char kDejaVuSans[];
+extern const size_t kDejaVuSansSize;
+extern const unsigned char kDejaVuSansBold[];
+extern const size_t kDejaVuSansBoldSize;
+}  // namespace fonts
+
+// ---- UTF-8 ------------------------------------------------------------------------------------
+
+char32_t nextCodepoint(std::string_view s, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = byte(pos);
+    if (c < 0x80) { ++pos; return c; }
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
+    else { ++pos; return 0xFFFD; }
+    if (pos + static_cast<size_t>(extra) >= s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed.
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return 0xFFFD; }
+    pos += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+std::u32string decodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    size_t pos = 0;
+    while (pos < utf8.size()) out.push_back(nextCodepoint(utf8, pos));
+    return out;
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) out.push_back(static_cast<char>(c));
+        else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+size_t utf8Length(std::string_view utf8) {
+    size_t n = 0, pos = 0;
+    while (pos < utf8.size()) {
+        nextCodepoint(utf8, pos);
+        ++n;
+    }
+    return n;
+}
+
+// ---- Font -------------------------------------------------------------------------------------
+
+struct Font::Impl {
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0, unitsPerEm = 2048;
+    // Glyph index and advance (font units) by code point; filled on first use under a lock so the
+    // fonts can be measured from any thread.
+    mutable std::mutex mutex;
+    mutable std::unordered_map<char32_t, std::pair<int, int>> glyphs;
+
+    std::pair<int, int> glyph(char32_t cp) const {
+        std::lock_guard lock(mutex);
+        auto it = glyphs.find(cp);
+        if (it != glyphs.end()) return it->second;
+        int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        if (index == 0 && cp != 0xFFFD) index = stbtt_FindGlyphIndex(&info, 0xFFFD);
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+        return glyphs.emplace(cp, std::pair{index, adv}).first->second;
+    }
+};
+
+Font::Font(FontFace face, const unsigned char* data, size_t size) : face_(face), impl_(new Impl) {
+    (void)size;
+    if (!stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0)))
+        throw std::runtime_error("built-in font cannot be read");
+    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
+    impl_->unitsPerEm = static_cast<int>(std::lround(1.0f / stbtt_ScaleForMappingEmToPixels(&impl_->info, 1.0f)));
+}
+
+Font::~Font() { delete impl_; }
+
+const Font& Font::get(FontFace face) {
+    static const Font regular(FontFace::Regular, fonts::kDejaVuSans, fonts::kDejaVuSansSize);
+    static const Font bold(FontFace::Bold, fonts::kDejaVuSansBold, fonts::kDejaVuSansBoldSize);
+    return face == FontFace::Bold ? bold : regular;
+}
+
+float Font::scale(float px) const { return px / static_cast<float>(impl_->unitsPerEm); }
+float Font::ascent(float px) const { return static_cast<float>(impl_->ascent) * scale(px); }
+float Font::descent(float px) const { return static_cast<float>(impl_->descent) * scale(px); }
+float Font::lineHeight(float px) const {
+    return static_cast<float>(impl_->ascent - impl_->descent + impl_->lineGap) * scale(px);
+}
+float Font::advance(char32_t cp, float px) const { return static_cast<float>(impl_->glyph(cp).second) * scale(px); }
+float Font::kerning(char32_t a, char32_t b, float px) const {
+    const int ga = impl_->glyph(a).first, gb = impl_->glyph(b).first;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, ga, gb)) * scale(px);
+}
+
+float Font::tabStop(float x, float px) const {
+    const float stop = 4 * advance(U' ', px);
+    if (stop <= 0) return x;
+    return (std::floor(x / stop + 1e-4f) + 1) * stop;
+}
+
+namespace {
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+}  // namespace
+
+std::vector<PlacedGlyph> Font::layoutLine(std::string_view utf8, float px) const {
+    std::vector<PlacedGlyph> out;
+    float x = 0;
+    char32_t prev = 0;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t c = nextCodepoint(utf8, pos);
+        if (c == U'\n') break;
+        if (c == U'\t') { x = tabStop(x, px); prev = 0; continue; }
+        if (isControl(c)) continue;
+        if (prev) x += kerning(prev, c, px);
+        out.push_back({c, x});
+        x += advance(c, px);
+        prev = c;
+    }
+    return out;
+}
+
+float Font::measureLine(std::string_view utf8, float px) const {
+    float x = 0;
+    char32_t prev = 0;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t c = nextCodepoint(utf8, pos);
+        if (c == U'\n') break;
+        if (c == U'\t') { x = tabStop(x, px); prev = 0; continue; }
+        if (isControl(c)) continue;
+        if (prev) x += kerning(prev, c, px);
+        x += advance(c, px);
+        prev = c;
+    }
+    return x;
+}
+
+TextSize Font::measure(std::string_view utf8, float px) const { return measureWrapped(utf8, px, 0); }
+
+TextSize Font::measureWrapped(std::string_view utf8, float px, float maxWidth) const {
+    TextSize s;
+    for (const auto& line : wrap(utf8, px, maxWidth)) s.width = std::max(s.width, line.width);
+    s.lines = static_cast<int>(wrap(utf8, px, maxWidth).size());
+    s.height = static_cast<float>(s.lines) * lineHeight(px);
+    return s;
+}
+
+std::vector<TextLine> Font::wrap(std::string_view utf8, float px, float maxWidth) const {
+    std::vector<TextLine> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = utf8.find('\n', start);
+        const size_t end = nl == std::string_view::npos ? utf8.size() : nl;
+        std::string_view para = utf8.substr(start, end - start);
+        if (maxWidth <= 0 || measureLine(para, px) <= maxWidth) {
+            lines.push_back({start, end, measureLine(para, px)});
+        } else {
+            // Greedy: take words while they fit; a line starts with at least one character.
+            size_t lineBegin = 0;
+            while (lineBegin < para.size()) {
+                size_t pos = lineBegin, lastBreak = std::string_view::npos, lastFit = lineBegin;
+                while (pos < para.size()) {
+                    size_t next = pos;
+                    nextCodepoint(para, next);
+                    if (measureLine(para.substr(lineBegin, next - lineBegin), px) > maxWidth && pos > lineBegin) break;
+                    if (para[pos] == ' ') lastBreak = pos;
+                    pos = next;
+                    lastFit = pos;
+                }
+                size_t lineEnd, nextBegin;
+                if (pos >= para.size()) {
+                    lineEnd = nextBegin = para.size();
+                } else if (lastBreak != std::string_view::npos && lastBreak > lineBegin) {
+                    lineEnd = lastBreak;
+                    nextBegin = lastBreak;
+                    while (nextBegin < para.size() && para[nextBegin] == ' ') ++nextBegin;
+                } else {
+                    lineEnd = nextBegin = lastFit;
+                }
+                std::string_view text = para.substr(lineBegin, lineEnd - lineBegin);
+                while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+                lines.push_back({start + lineBegin, start + lineBegin + text.size(), measureLine(text, px)});
+                lineBegin = nextBegin;
+            }
+            if (para.empty()) lines.push_back({start, start, 0});
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    // "\r" before a line break is not part of the line.
+    for (auto& l : lines)
+        if (l.end > l.begin && utf8[l.end - 1] == '\r') l.end--;
+    return lines;
+}
+
+GlyphBitmap Font::rasterize(char32_t cp, float px) const {
+    GlyphBitmap g;
+    const auto [index, adv] = impl_->glyph(cp);
+    const float s = scale(px);
+    g.advance = static_cast<float>(adv) * s;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&impl_->info, index, s, s, &x0, &y0, &x1, &y1);
+    g.width = std::max(0, x1 - x0);
+    g.height = std::max(0, y1 - y0);
+    g.xOffset = x0;
+    g.yOffset = y0;
+    if (g.width > 0 && g.height > 0) {
+        g.pixels.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
+        stbtt_MakeGlyphBitmap(&impl_->info, g.pixels.data(), g.width, g.height, g.width, s, s, index);
+    }
+    return g;
+}
+
+}  // namespace vollary
