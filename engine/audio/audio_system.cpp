@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/audio/synth.h"
 #include "engine/runtime/engine.h"
@@ -15,18 +16,24 @@ namespace {
 constexpr float kRampFrames = 240.f;
 constexpr float kMaxPitch = 16.f;
 
-// Built-in clips are the same for every engine of the process: make each once.
+const char* const kBuiltins[] = {kClipChirp1, kClipChirp2, kClipChirp3, kClipCrash, kClipMenuMusic, kClipFlightMusic};
+
+// Built-in clips are the same for every engine of the process: each is made once, on first use,
+// without holding up threads that want another one.
 std::shared_ptr<const AudioClip> builtinClip(std::string_view name) {
-    static std::mutex m;
-    static std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache;
-    std::lock_guard lock(m);
-    auto key = std::string(name);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    auto clip = synthByName(name);
-    if (!clip) return nullptr;
-    auto ptr = std::make_shared<const AudioClip>(std::move(*clip));
-    cache.emplace(std::move(key), ptr);
-    return ptr;
+    struct Slot {
+        std::once_flag once;
+        std::shared_ptr<const AudioClip> clip;
+    };
+    static Slot slots[std::size(kBuiltins)];
+    for (size_t i = 0; i < std::size(kBuiltins); ++i) {
+        if (name != kBuiltins[i]) continue;
+        std::call_once(slots[i].once, [&] {
+            if (auto c = synthByName(name)) slots[i].clip = std::make_shared<const AudioClip>(std::move(*c));
+        });
+        return slots[i].clip;
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -73,6 +80,7 @@ AudioSystem::AudioSystem(World& world) : world_(world), device_(makeNullAudioDev
 
 AudioSystem::~AudioSystem() {
     closeDevice();
+    if (preload_.joinable()) preload_.join();
     for (auto* s : sources_) s->system_ = nullptr;
 }
 
@@ -124,6 +132,11 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     std::lock_guard lock(mutex_);
     device_ = std::move(device);
     pulled_ = device_->pullsAudio();
+    // The music takes a moment to make: do it now, off the main thread, before a scene asks for it.
+    if (!preload_.joinable())
+        preload_ = std::thread([] {
+            for (const char* n : kBuiltins) builtinClip(n);
+        });
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     bool pulled_ = false;  // a device drives the cursors
 
     std::unique_ptr<AudioDevice> device_;
-    std::vector<float> scratch_;
+    std::thread preload_;
 };
 
 }  // namespace vollary

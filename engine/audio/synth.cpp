@@ -37,8 +37,9 @@ public:
     }
     // `phase` in cycles; any real value.
     float operator()(double phase) const {
-        double p = phase - std::floor(phase);
-        double x = p * kSize;
+        double p = phase - static_cast<double>(static_cast<long long>(phase));
+        if (p < 0) p += 1.0;
+        const double x = p * kSize;
         int i = static_cast<int>(x);
         if (i >= kSize) i = kSize - 1;
         const float f = static_cast<float>(x - i);
@@ -71,16 +72,19 @@ void normalise(std::vector<float>& s, float peak) {
     for (float& v : s) v *= k;
 }
 
-// Fades the first and last `fadeFrames` frames (one-shot sounds only; loops must not fade).
-void fadeEnds(AudioClip& c, size_t fadeFrames) {
+// Fades in over the first `in` frames and out over the last `out` (one-shot sounds only; loops must not fade).
+void fadeEnds(AudioClip& c, size_t in, size_t out) {
     const size_t n = c.frames();
-    fadeFrames = std::min(fadeFrames, n / 2);
-    for (size_t i = 0; i < fadeFrames; ++i) {
-        const float g = smoothRamp(static_cast<float>(i) / static_cast<float>(fadeFrames));
-        for (int ch = 0; ch < c.channels; ++ch) {
-            c.samples[i * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)] *= g;
-            c.samples[(n - 1 - i) * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)] *= g;
-        }
+    const auto ch = static_cast<size_t>(c.channels);
+    in = std::min(in, n / 2);
+    out = std::min(out, n / 2);
+    for (size_t i = 0; i < in; ++i) {
+        const float g = smoothRamp(static_cast<float>(i) / static_cast<float>(in));
+        for (size_t k = 0; k < ch; ++k) c.samples[i * ch + k] *= g;
+    }
+    for (size_t i = 0; i < out; ++i) {
+        const float g = smoothRamp(static_cast<float>(i) / static_cast<float>(out));
+        for (size_t k = 0; k < ch; ++k) c.samples[(n - 1 - i) * ch + k] *= g;
     }
 }
 
@@ -184,19 +188,49 @@ std::pair<float, float> panGains(float pan) {
 }
 
 struct Envelope {
-    double attack, decay, sustain, release;  // seconds, seconds, level, seconds
-    // Level at time t for a note held `held` seconds; 0 after the release.
-    float at(double t, double held) const {
-        auto level = [&](double u) {
-            if (u < attack) return static_cast<double>(smoothRamp(static_cast<float>(u / attack)));
-            const double d = u - attack;
-            return sustain + (1.0 - sustain) * std::exp(-d / std::max(decay, 1e-4));
-        };
-        if (t < held) return static_cast<float>(level(t));
-        const double r = (t - held) / release;
-        if (r >= 1) return 0.f;
-        return static_cast<float>(level(held) * (1.0 - smoothRamp(static_cast<float>(r))));
+    double attack, decay, sustain, release;  // seconds, seconds (time constant), level, seconds
+};
+
+// Walks an envelope sample by sample for a note held `held` seconds; 0 once the release is over.
+class EnvelopeWalk {
+public:
+    EnvelopeWalk(const Envelope& e, double held)
+        : sustain_(static_cast<float>(e.sustain)),
+          attackN_(std::max<size_t>(1, framesFor(e.attack))),
+          heldN_(framesFor(held)),
+          releaseN_(std::max<size_t>(1, framesFor(e.release))),
+          decayK_(static_cast<float>(std::exp(-1.0 / (std::max(e.decay, 1e-4) * kRate)))) {}
+    size_t length() const { return heldN_ + releaseN_; }
+    float next() {
+        const size_t i = i_++;
+        if (i < heldN_) {
+            if (i < attackN_) {
+                level_ = ramp(static_cast<float>(i) / static_cast<float>(attackN_));
+            } else {
+                g_ *= decayK_;
+                level_ = sustain_ + (1.f - sustain_) * g_;
+            }
+            return level_;
+        }
+        const size_t r = i - heldN_;
+        if (r >= releaseN_) return 0.f;
+        return level_ * (1.f - ramp(static_cast<float>(r) / static_cast<float>(releaseN_)));
     }
+
+private:
+    static float ramp(float x) { return 0.5f - 0.5f * sine()(0.5 * x + 0.25); }  // smoothRamp by table
+    float sustain_;
+    size_t attackN_, heldN_, releaseN_;
+    float decayK_;
+    float g_ = 1.f, level_ = 0.f;
+    size_t i_ = 0;
+};
+
+// exp(-t / tau) one sample at a time.
+struct Decay {
+    float k, v = 1.f;
+    explicit Decay(double tau) : k(static_cast<float>(std::exp(-1.0 / (tau * kRate)))) {}
+    float next() { const float out = v; v *= k; return out; }
 };
 
 void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t seed) {
@@ -209,8 +243,8 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
     switch (n.instrument) {
     case Instrument::Pad: {
         // Two slightly detuned soft triangles, one per side, through a gentle low-pass.
-        const Envelope env{0.6, 1.5, 0.75, 1.2};
-        const size_t len = framesFor(held + env.release);
+        EnvelopeWalk env({0.6, 1.5, 0.75, 1.2}, held);
+        const size_t len = env.length();
         double pl = 0.0, pr = 0.37;
         float lpL = 0, lpR = 0;
         const float k = 0.18f;
@@ -223,30 +257,31 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
             const float tr = 4.f * std::fabs(static_cast<float>(pr - std::floor(pr)) - 0.5f) - 1.f;
             lpL += k * (tl - lpL);
             lpR += k * (tr - lpR);
-            const float e = env.at(t, held) * v;
+            const float e = env.next() * v;
             buf.add(start + i, e * (0.8f * lpL + 0.2f * lpR), e * (0.2f * lpL + 0.8f * lpR));
         }
         break;
     }
     case Instrument::Bell: {
         // Two-operator FM: a glassy strike that mellows as the modulation dies away.
-        const Envelope env{0.004, 0.9, 0.0, 0.25};
-        const size_t len = framesFor(held + env.release);
+        EnvelopeWalk env({0.004, 0.9, 0.0, 0.25}, held);
+        const size_t len = env.length();
         const auto [gl, gr] = panGains(0.2f);
+        Decay mod(0.25);
         for (size_t i = 0; i < len; ++i) {
             const double t = static_cast<double>(i) / kRate;
-            const double index = 1.3 * std::exp(-t / 0.25) + 0.15;
+            const double index = 1.3 * mod.next() + 0.15;
             const double ph = f * t;
             const float s = sn(ph + index * sn(ph) / kTwoPi) + 0.12f * sn(2 * ph);
-            const float e = env.at(t, held) * v;
+            const float e = env.next() * v;
             buf.add(start + i, gl * e * s, gr * e * s);
         }
         break;
     }
     case Instrument::Lead: {
         // A round square: odd harmonics only, with a delayed vibrato.
-        const Envelope env{0.008, 0.25, 0.65, 0.08};
-        const size_t len = framesFor(held + env.release);
+        EnvelopeWalk env({0.008, 0.25, 0.65, 0.08}, held);
+        const size_t len = env.length();
         const auto [gl, gr] = panGains(0.15f);
         double ph = 0;
         for (size_t i = 0; i < len; ++i) {
@@ -254,19 +289,18 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
             const double vib = 1.0 + 0.006 * std::min(1.0, t / 0.3) * sn(5.5 * t);
             ph += f * vib / kRate;
             const float s = sn(ph) + 0.30f * sn(3 * ph) + 0.14f * sn(5 * ph) + 0.06f * sn(7 * ph);
-            const float e = env.at(t, held) * v;
+            const float e = env.next() * v;
             buf.add(start + i, gl * e * s, gr * e * s);
         }
         break;
     }
     case Instrument::Bass: {
-        const Envelope env{0.012, 0.35, 0.6, 0.12};
-        const size_t len = framesFor(held + env.release);
+        EnvelopeWalk env({0.012, 0.35, 0.6, 0.12}, held);
+        const size_t len = env.length();
         for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double ph = f * t;
+            const double ph = f * static_cast<double>(i) / kRate;
             const float s = sn(ph) + 0.28f * sn(2 * ph) + 0.08f * sn(3 * ph);
-            const float e = env.at(t, held) * v;
+            const float e = env.next() * v;
             buf.add(start + i, e * s, e * s);
         }
         break;
@@ -281,8 +315,9 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
             lp += 0.5f * (noise.next() - lp);
             x = lp;
         }
-        const double ring = held + 0.6;
-        const size_t len = framesFor(ring);
+        // The string rings on its own; the envelope only softens the onset and damps it after the note.
+        EnvelopeWalk env({0.002, 1.0, 1.0, 0.6}, held);
+        const size_t len = env.length();
         const auto [gl, gr] = panGains(-0.35f);
         size_t at = 0;
         for (size_t i = 0; i < len; ++i) {
@@ -290,9 +325,7 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
             const float out = line[at];
             line[at] = 0.996f * 0.5f * (line[at] + line[nx]);
             at = nx;
-            const double t = static_cast<double>(i) / kRate;
-            const float e = smoothRamp(static_cast<float>(t / 0.002)) *
-                            (1.f - smoothRamp(static_cast<float>((t - held) / 0.6))) * v;
+            const float e = env.next() * v;
             buf.add(start + i, gl * e * out, gr * e * out);
         }
         break;
@@ -479,7 +512,7 @@ AudioClip synthChirp(int variant) {
     c.samples.assign(framesFor(chirpSeconds(variant)), 0.f);
     for (const auto& s : chirpSyllables(variant)) renderSyllable(c.samples, s);
     normalise(c.samples, 0.7f);
-    fadeEnds(c, framesFor(0.002));
+    fadeEnds(c, framesFor(0.002), framesFor(0.002));
     return c;
 }
 
@@ -515,7 +548,7 @@ AudioClip synthCrash() {
         c.samples[i] = 0.9f * thump + 0.7f * burst + 0.9f * rattle;
     }
     normalise(c.samples, 0.85f);
-    fadeEnds(c, framesFor(0.06));
+    fadeEnds(c, framesFor(0.001), framesFor(0.06));
     return c;
 }
 
