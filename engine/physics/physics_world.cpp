@@ -74,7 +74,7 @@ void PhysicsWorld::advance(float frameDt) {
     int n = 0;
     while (accumulator_ >= h - tolerance) {
         if (n == maxStepsPerFrame()) {
-            accumulator_ = std::fmod(accumulator_, h);
+            accumulator_ = 0;
             break;
         }
         accumulator_ -= h;

@@ -32,8 +32,8 @@ public:
     // One fixed step: integrate, then report the contacts that began.
     void step();
     static constexpr float fixedStep() { return 0.02f; }
-    // At most this many steps per frame; a longer frame (a stall) drops the excess time instead
-    // of freezing the game while it catches up.
+    // At most this many steps per frame; a longer frame (a stall) drops the time it has left
+    // instead of freezing the game while it catches up.
     static constexpr int maxStepsPerFrame() { return 50; }
     glm::vec3 gravity() const { return gravity_; }
     void setGravity(const glm::vec3& g) { gravity_ = g; }
