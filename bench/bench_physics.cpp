@@ -25,7 +25,7 @@ void PhysicsStepWithFarColliders(benchmark::State& state) {
         tube.addComponent<BoxCollider>().size = {1.f, 4.f, 1.f};
     }
     SceneObject& bird = world.create("Bird");
-    bird.setPosition({0.f, 0.f, 0.f});
+    bird.setPosition({0.f, 10.f, 0.f});
     auto& rb = bird.addComponent<RigidBody>();
     rb.useGravity = false;
     auto& sphere = bird.addComponent<SphereCollider>();
@@ -38,9 +38,9 @@ void PhysicsStepWithFarColliders(benchmark::State& state) {
 
     int i = 0;
     for (auto _ : state) {
-        // Bob up and down through the near tube, and move forward a little as the game does.
+        // Bob up and down through the near tube (between y = -10 and 10), so contacts begin and
+        // end as part of the cost.
         rb.velocity = {0.f, (i++ / 50) % 2 ? 20.f : -20.f, 0.f};
-        bird.setPosition(bird.position() + glm::vec3(0.001f, 0.f, 0.f));
         physics.step();
         benchmark::DoNotOptimize(physics.contactCount());
     }
