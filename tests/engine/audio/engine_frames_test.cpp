@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/synth.h"
+#include "engine/runtime/engine.h"
+
+namespace vollary {
+namespace {
+
+Engine::Options quiet() {
+    Engine::Options o;
+    o.echoLog = false;
+    return o;
+}
+
+TEST(AudioInTheFrameLoop, SourcesStartOnAwakeEndWithTheirClipAndDumpPerScene) {
+    Engine engine(quiet());
+    AudioSource* crash = nullptr;
+    AudioSource* music = nullptr;
+    engine.addScene({"Menu", [&](Engine& e) {
+                         auto& m = e.world().create("Music").addComponent<AudioSource>();
+                         m.clip = kClipMenuMusic;
+                         m.loop = true;
+                         m.playOnAwake = true;
+                         music = &m;
+                         auto& c = e.world().create("Sounds").addComponent<AudioSource>();
+                         c.clip = kClipCrash;
+                         crash = &c;
+                     }});
+    engine.addScene({"Empty", [](Engine&) {}});
+    ASSERT_TRUE(engine.openScene("Menu"));
+    EXPECT_TRUE(music->isPlaying());
+    crash->play();
+    const int frames = static_cast<int>(engine.audio().clipDuration(kClipCrash) * 60.f) + 2;
+    for (int i = 0; i < frames; ++i) engine.frame(1.f / 60.f);
+    EXPECT_FALSE(crash->isPlaying());
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(engine.audio().dump(), Json::parse(R"([
+        {"object": "Music", "plays": 1, "playing": true, "muted": false},
+        {"object": "Sounds", "plays": 1, "playing": false, "muted": false}
+    ])"));
+    engine.loadScene("Empty");
+    engine.frame(1.f / 60.f);
+    EXPECT_EQ(engine.audio().dump(), Json::array());
+    EXPECT_FALSE(engine.audio().deviceOpen()) << "the headless engine never opens a device";
+}
+
+}  // namespace
+}  // namespace vollary
