@@ -191,6 +191,10 @@ void PhysicsWorld::onTransformChanged(SceneObject& o) {
     for (Entry* e : it->second.entries) markDirty(*e);
 }
 
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (auto it = entries_.find(&c); it != entries_.end()) markDirty(it->second);
+}
+
 void PhysicsWorld::onActiveChanged(SceneObject&) {
     // Inactive colliders stay in their cells and are skipped when met; their contacts end at
     // the next step because they no longer take part.

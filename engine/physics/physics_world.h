@@ -41,6 +41,10 @@ public:
     // Edge of one grid cell in world units.
     static constexpr float cellSize() { return 4.f; }
 
+    // Colliders are re-read when their object moves. A change to a resting collider's centre,
+    // size or radius alone is not seen by the world; game code that makes one calls this.
+    void colliderChanged(Collider& c);
+
     // Observation.
     double accumulatedTime() const { return accumulator_; }
     uint64_t stepCount() const { return steps_; }

@@ -66,6 +66,18 @@ TEST(PhysicsBroadPhase, ReparentingAndScalingUpdateTheCells) {
     EXPECT_EQ(PhysicsHarness::hits(bird), (Hits{"Tube", "Wide"}));
 }
 
+TEST(PhysicsBroadPhase, ResizedRestingColliderIsReadAgainWhenTold) {
+    PhysicsHarness h;
+    SceneObject& bird = standingBird(h);
+    SceneObject& tube = h.box("Tube", {20.f, 0.f, 0.f});
+    h.steps(1);
+    auto& box = *tube.getComponent<BoxCollider>();
+    box.size = {50.f, 1.f, 1.f};
+    h.physics.colliderChanged(box);
+    h.steps(1);
+    EXPECT_EQ(PhysicsHarness::hits(bird), Hits{"Tube"});
+}
+
 TEST(PhysicsBroadPhase, HugeCollidersAndHugeMovers) {
     PhysicsHarness h;
     SceneObject& bird = standingBird(h, {4000.f, 0.f, 0.f});
