@@ -68,6 +68,7 @@ void Mesh::recomputeNormals() {
 MeshHandle Mesh::box(const glm::vec3& size) {
     auto m = std::make_shared<Mesh>();
     m->name = "Box";
+    m->closed = true;
     const glm::vec3 h = size * 0.5f;
     // +x, -x, +y, -y, +z, -z
     addQuad(*m, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {1, 0, 0});
@@ -85,6 +86,7 @@ MeshHandle Mesh::sphere(float radius, int segments, int rings) {
     rings = std::max(rings, 2);
     auto m = std::make_shared<Mesh>();
     m->name = "Sphere";
+    m->closed = true;
     const float pi = glm::pi<float>();
     for (int r = 0; r <= rings; ++r) {
         const float v = static_cast<float>(r) / static_cast<float>(rings);
@@ -115,6 +117,7 @@ MeshHandle Mesh::cylinder(float radius, float height, int segments) {
     segments = std::max(segments, 3);
     auto m = std::make_shared<Mesh>();
     m->name = "Cylinder";
+    m->closed = true;
     const float pi = glm::pi<float>();
     const float hy = height * 0.5f;
     // Side, with its own vertices so the rim stays sharp.

@@ -26,6 +26,8 @@ struct Mesh {
     std::vector<glm::vec2> uvs;       // one per position; empty means (0, 0)
     std::vector<uint32_t> indices;    // triangles, counter-clockwise seen from outside
     Bounds localBounds;
+    // Closed meshes hide their back faces; open ones (planes, meshes from code) show both sides.
+    bool closed = false;
 
     Mesh();
     // Unique for the life of the process; the GPU cache keys on it together with revision().

@@ -16,6 +16,9 @@ Bounds MeshRenderer::worldBounds() const {
 void MeshRenderer::setMesh(MeshHandle m) {
     mesh = std::move(m);
     ++meshRevision_;
+    // Re-announcing the transform makes the systems that file objects by their box look again.
+    SceneObject& o = object();
+    o.setLocalPosition(o.localPosition());
 }
 
 Bounds renderedBounds(const SceneObject& object) {

@@ -23,7 +23,8 @@ public:
     // Without a mesh: an empty box at the object's position.
     Bounds worldBounds() const;
 
-    // Swapping the mesh through here lets the renderer re-file the object at once.
+    // Swapping the mesh through here lets the renderer re-file the object at once (assigning
+    // `mesh` directly is noticed only once the old box is in view).
     void setMesh(MeshHandle m);
     uint64_t meshRevision() const { return meshRevision_; }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Small OpenGL helpers shared by the 3D renderer and the 2D layer.
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace vollary::gl {
+
+// Compiles and links a program from sources written without a version line; the right one
+// ("330 core" or "300 es") is put in front.
+GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::string& error);
+
+}  // namespace vollary::gl

@@ -1,0 +1,40 @@
+#pragma once
+// The game in a window: an SDL window with an OpenGL 3.3 core context, SDL input fed into the
+// engine, one engine frame per drawn frame.
+//
+//   WindowOptions w;
+//   w.screenshotPath = "shot.png"; w.frames = 30;   // draw 30 frames, save the last, return 0
+//   return runWindowed(engine, w);
+//
+// Without a display it prints one line to stderr that suggests --headless and returns 3.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vollary {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string screenshotPath;
+    int frames = -1;  // -1 = until closed
+    std::function<void(Engine&, uint64_t frame)> beforeFrame;
+    // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
+    bool printStartupTime = false;
+    std::string title = "Vollary";
+};
+
+// Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the
+// GL context or the screenshot failed.
+int runWindowed(Engine& engine, const WindowOptions& options);
+
+// Marks the start of the process for the start-up measurement; call first thing in main.
+// Without a call, the time is counted from when the program's libraries were loaded.
+void markProcessStart();
+// Seconds from that mark to the first drawn frame of the last runWindowed, or a negative value
+// when no frame has been drawn yet.
+double startupSeconds();
+
+}  // namespace vollary

@@ -1,0 +1,144 @@
+// Runs the test scene program under a virtual X server and checks the colours of its screenshot
+// by region (sky above, box in the middle, ground below, text at the top left).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    // Mean colour of a region given as fractions of the picture.
+    std::array<double, 3> mean(double x0, double y0, double x1, double y1) const {
+        std::array<double, 3> s{0, 0, 0};
+        int n = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n)
+                for (int c = 0; c < 3; ++c) s[c] += px[(static_cast<size_t>(y) * w + x) * 3 + c];
+        for (auto& v : s) v /= std::max(n, 1);
+        return s;
+    }
+    int brightPixels(double x0, double y0, double x1, double y1) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+                const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+                n += p[0] > 245 && p[1] > 245 && p[2] > 245;
+            }
+        return n;
+    }
+};
+
+int runScene(const fs::path& out, int w, int h) {
+    const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1600x1000x24' '" RENDER_TEST_SCENE "' '" +
+                            out.string() + "' " + std::to_string(w) + " " + std::to_string(h) + " 3 2>" +
+                            (out.string() + ".log");
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+Picture load(const fs::path& p) {
+    Picture pic;
+    int n = 0;
+    unsigned char* data = stbi_load(p.string().c_str(), &pic.w, &pic.h, &n, 3);
+    if (data) {
+        pic.px.assign(data, data + static_cast<size_t>(pic.w) * pic.h * 3);
+        stbi_image_free(data);
+    }
+    return pic;
+}
+
+class WindowScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        dir = fs::temp_directory_path() / ("vollary_render_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+std::string logOf(const fs::path& p) {
+    std::FILE* f = std::fopen((p.string() + ".log").c_str(), "r");
+    if (!f) return {};
+    std::string s;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(WindowScreenshot, SkyBoxGroundAndTextWhereTheyBelong) {
+    const fs::path shot = dir / "scene.png";
+    ASSERT_EQ(runScene(shot, 640, 360), 0) << logOf(shot);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.w, 640);
+    ASSERT_EQ(pic.h, 360);
+
+    // Sky: blue dominates at the top, and the top is deeper than lower down (a gradient).
+    const auto top = pic.mean(0.4, 0.0, 0.6, 0.08);
+    const auto mid = pic.mean(0.85, 0.35, 0.95, 0.42);
+    EXPECT_GT(top[2], top[0] + 40) << "sky top should be blue";
+    EXPECT_LT(top[0] + top[1], mid[0] + mid[1]) << "the sky lightens toward the horizon";
+
+    // Box: orange in the middle, red over green over blue.
+    const auto box = pic.mean(0.47, 0.40, 0.53, 0.50);
+    EXPECT_GT(box[0], 120);
+    EXPECT_GT(box[0], box[1] + 30);
+    EXPECT_GT(box[1], box[2] + 20);
+
+    // Ground: green dominates at the bottom.
+    const auto ground = pic.mean(0.1, 0.9, 0.3, 1.0);
+    EXPECT_GT(ground[1], ground[0] + 20);
+    EXPECT_GT(ground[1], ground[2] + 20);
+
+    // Text: white glyph pixels at the top left, none in the same-sized patch at the top right.
+    EXPECT_GT(pic.brightPixels(0.0, 0.0, 0.3, 0.2), 100);
+    EXPECT_EQ(pic.brightPixels(0.7, 0.0, 1.0, 0.2), 0);
+}
+
+TEST_F(WindowScreenshot, WithoutADisplayItSaysSoOnceAndReturnsThree) {
+    const std::string log = (dir / "nodisplay.log").string();
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" RENDER_TEST_SCENE "' '" +
+                            (dir / "x.png").string() + "' 2>'" + log + "'";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 3);
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string s;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+    std::fclose(f);
+    EXPECT_NE(s.find("--headless"), std::string::npos) << s;
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 1) << s;
+}
