@@ -103,6 +103,8 @@ void RankingServer::routes() {
     http_->set_keep_alive_max_count(kKeepAliveRequests);
     http_->set_keep_alive_timeout(kKeepAliveSeconds);
     http_->set_payload_max_length(8192);
+    // Headers and body go out in separate writes; without this, delayed acknowledgements stall replies.
+    http_->set_tcp_nodelay(true);
 
     // Runs a route's body, turning refusals and storage failures into replies.
     auto guarded = [this](auto body) {

@@ -5,8 +5,12 @@
 
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,7 +37,6 @@ CREATE TABLE IF NOT EXISTS results(
   os     TEXT,
   ranked INTEGER NOT NULL,
   at     INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS results_by_player ON results(player, at);
 -- Each player's best ranked points per board and window: board 0 global (period 0), 1 day, 2 week.
 CREATE TABLE IF NOT EXISTS best(
   game   INTEGER NOT NULL,
@@ -46,9 +49,9 @@ CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, 
 PRAGMA user_version = 1;
 )sql";
 
-constexpr const char* kUpsertPlayer =
-    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), ?5) "
-    "ON CONFLICT(game, token) DO UPDATE SET name = COALESCE(?3, name), os = COALESCE(?4, os) RETURNING id";
+constexpr const char* kInsertPlayer =
+    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), ?5)";
+constexpr const char* kUpdatePlayer = "UPDATE players SET name = ?2, os = ?3 WHERE id = ?1";
 constexpr const char* kInsertResult =
     "INSERT INTO results(player, points, mode, dead, stage, os, ranked, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* kBestOf = "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
@@ -239,7 +242,15 @@ struct Candidate {
     std::string os;
 };
 
+// One write waiting for the writer thread: it runs inside the batch's transaction and reports the best
+// points it changed.
+struct WriteJob {
+    std::function<void(std::vector<BestChange>&)> write;
+    std::promise<void> done;
+};
+
 constexpr std::size_t kMaxCachedBoards = 32;
+constexpr int kCheckpointPages = 1000;
 constexpr std::size_t kMaxIdleReaders = 64;
 
 }  // namespace
@@ -254,6 +265,131 @@ struct SqliteRankingStorage::Impl {
 
     std::mutex cacheMutex;
     std::map<BoardKey, DistinctPoints> boards;
+
+    // Writes are queued and committed by one thread in batches: whatever arrived while the previous
+    // batch was committing goes into the next transaction, so one commit serves many posts.
+    std::mutex queueMutex;
+    std::condition_variable queueReady;
+    std::vector<WriteJob*> queue;
+    bool stopping = false;
+    std::thread writerThread;
+
+    void submit(std::function<void(std::vector<BestChange>&)> write) {
+        WriteJob job{std::move(write), {}};
+        auto done = job.done.get_future();
+        {
+            std::lock_guard lock(queueMutex);
+            queue.push_back(&job);
+        }
+        queueReady.notify_one();
+        done.get();  // rethrows the job's failure
+    }
+
+    void writerLoop() {
+        for (;;) {
+            std::vector<WriteJob*> jobs;
+            {
+                std::unique_lock lock(queueMutex);
+                queueReady.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty()) return;  // stopping, nothing left
+                jobs.swap(queue);
+            }
+            commitBatch(jobs);
+        }
+    }
+
+    void commitBatch(const std::vector<WriteJob*>& jobs) {
+        std::vector<std::exception_ptr> failures(jobs.size());
+        std::vector<BestChange> changes;
+        {
+            std::unique_lock lock(rw);
+            try {
+                Transaction tx(*writer);
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    // A savepoint per job, so one bad write does not undo the others.
+                    writer->exec("SAVEPOINT job");
+                    const std::size_t mark = changes.size();
+                    try {
+                        jobs[i]->write(changes);
+                        writer->exec("RELEASE job");
+                    } catch (...) {
+                        failures[i] = std::current_exception();
+                        changes.resize(mark);
+                        writer->exec("ROLLBACK TO job; RELEASE job");
+                    }
+                }
+                tx.commit();
+            } catch (...) {
+                for (auto& f : failures)
+                    if (!f) f = std::current_exception();
+                changes.clear();
+            }
+            try {
+                applyChanges(changes);
+            } catch (...) {
+                // The file holds the truth; indexes that missed a change are rebuilt from it.
+                std::lock_guard cacheLock(cacheMutex);
+                boards.clear();
+            }
+        }
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (failures[i])
+                jobs[i]->done.set_exception(failures[i]);
+            else
+                jobs[i]->done.set_value();
+        }
+    }
+
+    // Checkpoints run on a thread and connection of their own, so copying the log back into the file
+    // and its fsync never hold up a commit.
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;
+    bool checkpointStopping = false;
+    std::thread checkpointThread;
+
+    static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages) {
+            auto* impl = static_cast<Impl*>(self);
+            {
+                std::lock_guard lock(impl->checkpointMutex);
+                impl->checkpointDue = true;
+            }
+            impl->checkpointWanted.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void checkpointLoop(std::unique_ptr<Connection> conn) {
+        std::unique_lock lock(checkpointMutex);
+        while (!checkpointStopping) {
+            checkpointWanted.wait_for(lock, std::chrono::seconds(1), [this] { return checkpointDue || checkpointStopping; });
+            if (checkpointStopping) break;
+            checkpointDue = false;
+            lock.unlock();
+            // Passive: takes what no reader still needs and never waits; busy results are retried later.
+            sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    void stopCheckpoints() {
+        {
+            std::lock_guard lock(checkpointMutex);
+            checkpointStopping = true;
+        }
+        checkpointWanted.notify_all();
+        if (checkpointThread.joinable()) checkpointThread.join();
+    }
+
+    void stopWriter() {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queueReady.notify_all();
+        if (writerThread.joinable()) writerThread.join();
+    }
 
     struct Lease {
         Impl& impl;
@@ -279,10 +415,24 @@ struct SqliteRankingStorage::Impl {
 
     std::int64_t writePlayer(int game, const std::string& token, const std::optional<std::string>& name,
                              const std::optional<std::string>& os, std::chrono::system_clock::time_point at) {
-        Query q(*writer, kUpsertPlayer);
+        // Most posts repeat the stored name and platform; leaving the row alone then saves a page write.
+        {
+            Query q(*writer, kFindPlayer);
+            q.bind(1, game).bind(2, std::string_view(token));
+            if (q.step()) {
+                const std::int64_t id = q.integer(0);
+                std::string storedName = q.text(1), storedOs = q.text(2);
+                if ((!name || *name == storedName) && (!os || *os == storedOs)) return id;
+                Query u(*writer, kUpdatePlayer);
+                u.bind(1, id).bind(2, std::string_view(name ? *name : storedName)).bind(3, std::string_view(os ? *os : storedOs));
+                u.step();
+                return id;
+            }
+        }
+        Query q(*writer, kInsertPlayer);
         q.bind(1, game).bind(2, std::string_view(token)).bind(3, name).bind(4, os).bind(5, unixSeconds(at));
-        if (!q.step()) throw StorageError("sqlite: player upsert returned no id");
-        return q.integer(0);
+        q.step();
+        return sqlite3_last_insert_rowid(writer->handle());
     }
 
     void writeOne(const ScoreRecord& r, std::vector<BestChange>& changes) {
@@ -311,7 +461,7 @@ struct SqliteRankingStorage::Impl {
         }
     }
 
-    // Called with the write lock held, after the commit.
+    // Called with the write lock held, once the batch is committed.
     void applyChanges(const std::vector<BestChange>& changes) {
         std::lock_guard lock(cacheMutex);
         for (const auto& c : changes) {
@@ -352,13 +502,22 @@ SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file) : 
     impl_->writer = std::make_unique<Connection>(impl_->file, true);
     impl_->writer->exec("PRAGMA journal_mode = WAL;");
     impl_->writer->exec(kSchema);
+    impl_->writer->exec("PRAGMA wal_autocheckpoint = 0;");
+    sqlite3_wal_hook(impl_->writer->handle(), &Impl::onWalCommit, impl_.get());
+    auto checkpointer = std::make_unique<Connection>(impl_->file, false);
+    impl_->checkpointThread = std::thread(
+        [impl = impl_.get(), conn = std::move(checkpointer)]() mutable { impl->checkpointLoop(std::move(conn)); });
+    impl_->writerThread = std::thread([impl = impl_.get()] { impl->writerLoop(); });
 }
 
-SqliteRankingStorage::~SqliteRankingStorage() = default;
+SqliteRankingStorage::~SqliteRankingStorage() {
+    impl_->stopWriter();
+    impl_->stopCheckpoints();
+}
 
 void SqliteRankingStorage::setName(int game, const std::string& token, const std::string& name) {
-    std::unique_lock lock(impl_->rw);
-    impl_->writePlayer(game, token, name, std::nullopt, std::chrono::system_clock::now());
+    const auto now = std::chrono::system_clock::now();
+    impl_->submit([&](std::vector<BestChange>&) { impl_->writePlayer(game, token, name, std::nullopt, now); });
 }
 
 void SqliteRankingStorage::recordScore(const ScoreRecord& record) {
@@ -366,12 +525,9 @@ void SqliteRankingStorage::recordScore(const ScoreRecord& record) {
 }
 
 void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records) {
-    std::unique_lock lock(impl_->rw);
-    std::vector<BestChange> changes;
-    Transaction tx(*impl_->writer);
-    for (const auto& r : records) impl_->writeOne(r, changes);
-    tx.commit();
-    impl_->applyChanges(changes);
+    impl_->submit([&](std::vector<BestChange>& changes) {
+        for (const auto& r : records) impl_->writeOne(r, changes);
+    });
 }
 
 RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::system_clock::time_point at,

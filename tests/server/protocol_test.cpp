@@ -1,4 +1,6 @@
 // Replies of each route as the game's client reads them.
+#include <sqlite3.h>
+
 #include "tests/server/server_test_support.h"
 
 namespace vollary::server::testing {
@@ -117,6 +119,18 @@ TEST_F(ServerTest, LogsNeverHoldATokenInTheClear) {
         sawMask = sawMask || line.find("0123****") != std::string::npos;
     }
     EXPECT_TRUE(sawMask);
+}
+
+TEST_F(ServerTest, DatabaseFileIsInWalMode) {
+    score("a", "Ann", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ / "ranking.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 }  // namespace
