@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     vollary::RunnerOptions options;
     std::string error;
     if (!vollary::parseRunnerOptions(args, options, error)) {
-        std::cerr << "vollary: " << error << "\n" << vollary::runnerUsage();
+        std::cerr << "vollary: " << error << " (see --help)\n";
         return 2;
     }
     if (options.help) {

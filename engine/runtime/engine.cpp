@@ -66,18 +66,20 @@ void Engine::applySceneLoad() {
     openScene(name);
 }
 
-void Engine::frame(float dt) {
-    if (!firstFrame_) time_.time += time_.deltaTime;
+void Engine::frame(double dt) {
+    if (!firstFrame_) elapsed_ += lastDt_;
     firstFrame_ = false;
-    time_.deltaTime = dt;
+    lastDt_ = dt;
+    time_.time = static_cast<double>(elapsed_);
+    time_.deltaTime = static_cast<float>(dt);
     // 1. input
-    input_.beginFrame(dt);
+    input_.beginFrame(time_.deltaTime);
     // 2. scene load
     applySceneLoad();
     // 3. start hooks
     world_.runStarts();
     // 4. physics
-    physics_->advance(dt);
+    physics_->advance(time_.deltaTime);
     world_.runCreates();
     // 5. per-frame hooks
     world_.runFrame();
@@ -99,7 +101,7 @@ void Engine::frame(float dt) {
     gui_->endPass();
     gui_->endFrame();
     world_.runCreates();
-    audio_->advance(dt);
+    audio_->advance(time_.deltaTime);
     // 9. destruction and the settings commit
     world_.flushDestroyed();
     settings_->commit();

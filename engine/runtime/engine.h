@@ -87,7 +87,7 @@ public:
     int sceneIndex() const { return sceneIndex_; }
 
     // Runs one frame of `dt` seconds; input queued on input() applies to it.
-    void frame(float dt);
+    void frame(double dt);
     // Hooks around the frame for the windowed program (drawing) and the runner (observations).
     std::function<void(Engine&)> afterFrame;
     // Called after every scene is built (the autopilot attaches itself here).
@@ -113,6 +113,8 @@ private:
     int sceneIndex_ = -1;
     std::optional<std::string> pendingScene_;
     bool firstFrame_ = true;
+    long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
+    double lastDt_ = 0;
 };
 
 }  // namespace vollary

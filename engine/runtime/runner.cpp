@@ -336,7 +336,7 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
                     case ScriptEvent::Kind::Dump: wantDump = wantDump || ev.nth >= 0; break;
                 }
             }
-            engine->frame(static_cast<float>(o.dt));
+            engine->frame(o.dt);
             quit = engine->platform().quitRequested();
             const bool last = f + 1 == o.frames || quit;
             if (wantDump && !last) snapshots.push_back(snapshot(*engine, quit));
