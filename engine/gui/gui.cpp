@@ -30,6 +30,7 @@ struct Node {
     bool wordWrap = false;
     float contentW = 0, contentH = 0;
     bool isSpace = false;  // spaces take their size from contentW / contentH
+    bool heightSetByOptions = false;
     // Grids.
     int columns = 0, cellCount = 0;
     float cellW = 0, cellH = 0, gapX = 0, gapY = 0;
@@ -100,8 +101,23 @@ struct Gui::Impl {
     // ---- layout tree of this frame (built in the layout pass, read in the draw pass) ----
     std::vector<Node> nodes;
     std::vector<int> windowRoots;  // window nodes in call order
+    std::vector<Node>* tree = &nodes;  // the tree the layout functions work on
+    // The draw pass records what it is called with too; when its calls differ from the layout
+    // pass's, this tree is laid out at the end of the pass for the observations.
+    std::vector<Node> shadow;
+    std::vector<int> shadowWindows;
+    int lastShadow = -1;
+    bool mismatched = false;
+    struct RecordInfo {
+        int shadow = -1;
+        glm::vec2 shift{0.f};
+        bool placed = true;
+    };
+    std::vector<RecordInfo> pendingInfo;
+    int lastPlaced = -1;
     struct Open {
         int node = -1;
+        int shadow = -1;
         size_t cursor = 0;  // draw pass: next child to match
         bool broken = false;
         int window = -1;
@@ -135,8 +151,19 @@ struct Gui::Impl {
             root.kind = "screen";
             nodes.push_back(root);
         }
+        if (!layoutPass) {
+            shadow.clear();
+            shadowWindows.clear();
+            Node root;
+            root.type = NodeType::Vertical;
+            root.kind = "screen";
+            shadow.push_back(root);
+            mismatched = false;
+            pendingInfo.clear();
+        }
         Open o;
         o.node = 0;
+        o.shadow = 0;
         o.clip = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         o.type = NodeType::Vertical;
         stack.push_back(o);
@@ -152,10 +179,23 @@ struct Gui::Impl {
 
     // Layout pass: adds a node under the open group. Draw pass: the matching node, or -1.
     int place(Node n) {
+        const int idx = match(n);
+        lastPlaced = idx;
+        if (!layoutPass) {
+            const Open& top = stack.back();
+            lastShadow = static_cast<int>(shadow.size());
+            shadow.push_back(std::move(n));
+            if (top.shadow >= 0) shadow[static_cast<size_t>(top.shadow)].children.push_back(lastShadow);
+            if (idx < 0) mismatched = true;
+        }
+        return idx;
+    }
+
+    int match(Node& n) {
         Open& top = stack.back();
         if (layoutPass) {
             const int idx = static_cast<int>(nodes.size());
-            nodes.push_back(std::move(n));
+            nodes.push_back(n);
             nodes[static_cast<size_t>(top.node)].children.push_back(idx);
             return idx;
         }
@@ -277,6 +317,7 @@ struct Gui::Impl {
         c.alignment = style.alignment;
         c.textColor = style.state(state).textColor;
         pendingControls.push_back(std::move(c));
+        pendingInfo.push_back({kind == "window" ? -1 : lastShadow, stack.back().shift, kind == "window" || lastPlaced >= 0});
         return pendingControls.back();
     }
 
@@ -296,7 +337,8 @@ struct Gui::Impl {
     static float gapBetween(int a, int b) { return static_cast<float>(std::max(a, b)); }
 
     void calcWidth(int idx) {
-        Node& n = nodes[static_cast<size_t>(idx)];
+        std::vector<Node>& T = *tree;
+        Node& n = T[static_cast<size_t>(idx)];
         for (int c : n.children) calcWidth(c);
         float w = 0;
         switch (n.type) {
@@ -311,7 +353,7 @@ struct Gui::Impl {
             case NodeType::Window:
             case NodeType::Scroll:
                 for (int c : n.children) {
-                    const Node& ch = nodes[static_cast<size_t>(c)];
+                    const Node& ch = T[static_cast<size_t>(c)];
                     w = std::max(w, ch.prefW + static_cast<float>(ch.margin.horizontal()));
                 }
                 w += static_cast<float>(n.padding.horizontal());
@@ -319,7 +361,7 @@ struct Gui::Impl {
             case NodeType::Horizontal: {
                 const Node* prev = nullptr;
                 for (int c : n.children) {
-                    const Node& ch = nodes[static_cast<size_t>(c)];
+                    const Node& ch = T[static_cast<size_t>(c)];
                     w += ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
                     prev = &ch;
                 }
@@ -332,7 +374,8 @@ struct Gui::Impl {
     }
 
     void setWidth(int idx, float x, float w) {
-        Node& n = nodes[static_cast<size_t>(idx)];
+        std::vector<Node>& T = *tree;
+        Node& n = T[static_cast<size_t>(idx)];
         n.rect.x = x;
         n.rect.w = std::max(0.f, w);
         const float x0 = x + static_cast<float>(n.padding.left);
@@ -347,14 +390,14 @@ struct Gui::Impl {
                 // Contents as wide as the view, or wider when they need it.
                 float need = 0;
                 for (int c : n.children) {
-                    const Node& ch = nodes[static_cast<size_t>(c)];
+                    const Node& ch = T[static_cast<size_t>(c)];
                     need = std::max(need, ch.prefW + static_cast<float>(ch.margin.horizontal()));
                 }
                 avail = std::max(inner, need);
                 n.scrollContentW = avail;
             }
             for (int c : n.children) {
-                Node& ch = nodes[static_cast<size_t>(c)];
+                Node& ch = T[static_cast<size_t>(c)];
                 const float room = std::max(0.f, avail - static_cast<float>(ch.margin.horizontal()));
                 const float cw = ch.fixedW > 0 ? ch.fixedW : ch.stretchW ? room : std::min(ch.prefW, room);
                 setWidth(c, x0 + static_cast<float>(ch.margin.left), cw);
@@ -364,7 +407,7 @@ struct Gui::Impl {
             float total = 0, stretchCount = 0, shrinkable = 0;
             const Node* prev = nullptr;
             for (int c : n.children) {
-                const Node& ch = nodes[static_cast<size_t>(c)];
+                const Node& ch = T[static_cast<size_t>(c)];
                 ws.push_back(ch.prefW);
                 total += ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
                 if (ch.stretchW && ch.fixedW <= 0) stretchCount += 1;
@@ -374,7 +417,7 @@ struct Gui::Impl {
             if (prev) total += static_cast<float>(prev->margin.right);
             const float extra = inner - total;
             for (size_t i = 0; i < n.children.size(); ++i) {
-                const Node& ch = nodes[static_cast<size_t>(n.children[i])];
+                const Node& ch = T[static_cast<size_t>(n.children[i])];
                 if (extra > 0 && stretchCount > 0 && ch.stretchW && ch.fixedW <= 0) ws[i] += extra / stretchCount;
                 if (extra < 0 && shrinkable > 0 && ch.fixedW <= 0 && !ch.isSpace)
                     ws[i] = std::max(0.f, ws[i] * std::max(0.f, (shrinkable + extra) / shrinkable));
@@ -383,17 +426,18 @@ struct Gui::Impl {
             prev = nullptr;
             for (size_t i = 0; i < n.children.size(); ++i) {
                 const int c = n.children[i];
-                const Node& ch = nodes[static_cast<size_t>(c)];
+                const Node& ch = T[static_cast<size_t>(c)];
                 cx += prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left);
                 setWidth(c, cx, ws[i]);
                 cx += ws[i];
-                prev = &nodes[static_cast<size_t>(c)];
+                prev = &T[static_cast<size_t>(c)];
             }
         }
     }
 
     void calcHeight(int idx) {
-        Node& n = nodes[static_cast<size_t>(idx)];
+        std::vector<Node>& T = *tree;
+        Node& n = T[static_cast<size_t>(idx)];
         for (int c : n.children) calcHeight(c);
         float h = 0;
         n.minH = 0;
@@ -412,7 +456,7 @@ struct Gui::Impl {
                 const Node* prev = nullptr;
                 float minSum = 0;
                 for (int c : n.children) {
-                    const Node& ch = nodes[static_cast<size_t>(c)];
+                    const Node& ch = T[static_cast<size_t>(c)];
                     const float gap = prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top);
                     h += ch.prefH + gap;
                     minSum += ch.minH + gap;
@@ -434,7 +478,7 @@ struct Gui::Impl {
             case NodeType::Horizontal: {
                 float minH = 0;
                 for (int c : n.children) {
-                    const Node& ch = nodes[static_cast<size_t>(c)];
+                    const Node& ch = T[static_cast<size_t>(c)];
                     h = std::max(h, ch.prefH + static_cast<float>(ch.margin.vertical()));
                     minH = std::max(minH, ch.minH + static_cast<float>(ch.margin.vertical()));
                 }
@@ -448,7 +492,8 @@ struct Gui::Impl {
     }
 
     void setHeight(int idx, float y, float h) {
-        Node& n = nodes[static_cast<size_t>(idx)];
+        std::vector<Node>& T = *tree;
+        Node& n = T[static_cast<size_t>(idx)];
         n.rect.y = y;
         n.rect.h = std::max(0.f, h);
         const float y0 = y + static_cast<float>(n.padding.top) + n.titleH;
@@ -458,7 +503,7 @@ struct Gui::Impl {
             float total = 0, stretchCount = 0, give = 0;
             const Node* prev = nullptr;
             for (int c : n.children) {
-                const Node& ch = nodes[static_cast<size_t>(c)];
+                const Node& ch = T[static_cast<size_t>(c)];
                 hs.push_back(ch.prefH);
                 total += ch.prefH + (prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top));
                 if (ch.stretchH && ch.fixedH <= 0) stretchCount += 1;
@@ -469,7 +514,7 @@ struct Gui::Impl {
             // Scroll view contents keep their own height; the view scrolls over them.
             const float extra = n.type == NodeType::Scroll ? 0.f : inner - total;
             for (size_t i = 0; i < n.children.size(); ++i) {
-                const Node& ch = nodes[static_cast<size_t>(n.children[i])];
+                const Node& ch = T[static_cast<size_t>(n.children[i])];
                 if (extra > 0 && stretchCount > 0 && ch.stretchH && ch.fixedH <= 0) hs[i] += extra / stretchCount;
                 if (extra < 0 && give > 0 && ch.fixedH <= 0)
                     hs[i] -= std::max(0.f, ch.prefH - ch.minH) * std::min(1.f, -extra / give);
@@ -478,15 +523,15 @@ struct Gui::Impl {
             prev = nullptr;
             for (size_t i = 0; i < n.children.size(); ++i) {
                 const int c = n.children[i];
-                const Node& ch = nodes[static_cast<size_t>(c)];
+                const Node& ch = T[static_cast<size_t>(c)];
                 cy += prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top);
                 setHeight(c, cy, hs[i]);
                 cy += hs[i];
-                prev = &nodes[static_cast<size_t>(c)];
+                prev = &T[static_cast<size_t>(c)];
             }
         } else if (n.type == NodeType::Horizontal) {
             for (int c : n.children) {
-                const Node& ch = nodes[static_cast<size_t>(c)];
+                const Node& ch = T[static_cast<size_t>(c)];
                 const float room = std::max(0.f, inner - static_cast<float>(ch.margin.vertical()));
                 const float chH = ch.fixedH > 0 ? ch.fixedH : ch.stretchH ? room : ch.prefH;
                 setHeight(c, y0 + static_cast<float>(ch.margin.top), chH);
@@ -501,11 +546,33 @@ struct Gui::Impl {
         setHeight(idx, r.y, r.h);
     }
 
-    void layoutAll() {
-        layoutRoot(0, {0, 0, static_cast<float>(width), static_cast<float>(height)});
-        for (int w : windowRoots) {
-            const GuiRect r = nodes[static_cast<size_t>(w)].rect;
+    void layoutAll(std::vector<Node>& t, const std::vector<int>& roots) {
+        tree = &t;
+        if (!t.empty()) layoutRoot(0, {0, 0, static_cast<float>(width), static_cast<float>(height)});
+        for (int w : roots) {
+            const GuiRect r = t[static_cast<size_t>(w)].rect;
             layoutRoot(w, r);
+        }
+        tree = &nodes;
+    }
+
+    // The draw pass made other calls than the layout pass: lay out what it did make, so the
+    // observations of this pass (the dump, findControl) show where things now are.
+    void relayoutRecords() {
+        layoutAll(shadow, shadowWindows);
+        for (size_t i = 0; i < pendingControls.size() && i < pendingInfo.size(); ++i) {
+            const RecordInfo& info = pendingInfo[i];
+            if (info.placed || info.shadow < 0) continue;
+            const Node& n = shadow[static_cast<size_t>(info.shadow)];
+            GuiControlRecord& c = pendingControls[i];
+            c.rect = n.rect;
+            c.rect.x -= info.shift.x;
+            c.rect.y -= info.shift.y;
+            for (size_t k = 0; k < c.cells.size() && n.columns > 0; ++k) {
+                const int col = static_cast<int>(k) % n.columns, row = static_cast<int>(k) / n.columns;
+                c.cells[k].rect = {c.rect.x + static_cast<float>(col) * (n.cellW + n.gapX),
+                                   c.rect.y + static_cast<float>(row) * (n.cellH + n.gapY), n.cellW, n.cellH};
+            }
         }
     }
 
@@ -522,9 +589,11 @@ struct Gui::Impl {
         n.fixedH = opt.height;
         n.stretchW = opt.expandWidth.value_or(true) && n.fixedW <= 0;
         n.stretchH = opt.expandHeight.value_or(false) && n.fixedH <= 0;
+        n.heightSetByOptions = opt.expandHeight.has_value();
         const int idx = place(std::move(n));
         Open o;
         o.node = idx;
+        o.shadow = layoutPass ? -1 : lastShadow;
         o.broken = idx < 0;
         o.window = stack.back().window;
         o.clip = stack.back().clip;
@@ -539,13 +608,14 @@ struct Gui::Impl {
 
     void endGroup(NodeType type) {
         if (stack.size() <= 1 || stack.back().type != type) return;  // unbalanced: ignore
-        const int idx = stack.back().node;
+        const int idx = layoutPass ? stack.back().node : stack.back().shadow;
         stack.pop_back();
         // A group stretches in height when something inside it does, unless told otherwise.
-        if (layoutPass && idx >= 0) {
-            Node& n = nodes[static_cast<size_t>(idx)];
-            if (n.fixedH <= 0 && type == NodeType::Vertical)
-                for (int c : n.children) n.stretchH = n.stretchH || nodes[static_cast<size_t>(c)].stretchH;
+        std::vector<Node>& t = layoutPass ? nodes : shadow;
+        if (idx >= 0) {
+            Node& n = t[static_cast<size_t>(idx)];
+            if (n.fixedH <= 0 && !n.heightSetByOptions && type == NodeType::Vertical)
+                for (int c : n.children) n.stretchH = n.stretchH || t[static_cast<size_t>(c)].stretchH;
         }
     }
 };
@@ -591,8 +661,9 @@ void Gui::beginPass(bool layoutPass) {
 
 void Gui::endPass() {
     Impl& m = *impl_;
-    if (m.layoutPass) m.layoutAll();
+    if (m.layoutPass) m.layoutAll(m.nodes, m.windowRoots);
     else {
+        if (m.mismatched) m.relayoutRecords();
         m.controls = std::move(m.pendingControls);
         m.drawList = std::move(m.pendingDraw);
         m.pendingControls.clear();
@@ -653,13 +724,25 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
         idx = static_cast<int>(m.nodes.size());
         m.nodes.push_back(std::move(n));
         m.windowRoots.push_back(idx);
-    } else if (m.windowCursor < m.windowRoots.size()) {
-        idx = m.windowRoots[m.windowCursor++];
+    } else {
+        if (m.windowCursor < m.windowRoots.size()) idx = m.windowRoots[m.windowCursor++];
+        Node n;
+        n.type = NodeType::Window;
+        n.kind = "window";
+        n.padding = style.padding;
+        n.rect = rect;
+        if (!title.empty())
+            n.titleH = ceilPx(Font::get(style.font).lineHeight(static_cast<float>(style.effectiveFontSize())));
+        m.lastShadow = static_cast<int>(m.shadow.size());
+        m.shadow.push_back(std::move(n));
+        m.shadowWindows.push_back(m.lastShadow);
+        if (idx < 0) m.mismatched = true;
     }
     const auto savedWindow = m.currentWindow;
     m.currentWindow = id;
     Impl::Open o;
     o.node = idx;
+    o.shadow = m.layoutPass ? -1 : m.lastShadow;
     o.broken = idx < 0;
     o.window = id;
     o.clip = rect;
@@ -714,6 +797,7 @@ glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiStyle& style, const Gu
     const int idx = m.place(std::move(n));
     Impl::Open o;
     o.node = idx;
+    o.shadow = m.layoutPass ? -1 : m.lastShadow;
     o.broken = idx < 0;
     o.window = m.stack.back().window;
     o.type = NodeType::Scroll;
@@ -745,6 +829,9 @@ glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiStyle& style, const Gu
         o.clip = intersect(o.clip, view);
         o.shift += result;
         o.viewRect = view;
+    } else if (!m.layoutPass) {
+        o.shift += offset;
+        m.record("scrollview", "", {}, style, GuiState::Normal).value = Json::array({offset.x, offset.y});
     }
     m.stack.push_back(o);
     return result;

@@ -241,20 +241,45 @@ TEST(GuiLayout, ScrollViewTakesTheRoomLeftAndKeepsTheButtonBelowInTheWindow) {
     EXPECT_EQ(view.rect.y, h.control("label", 0).rect.bottom() + 4);
 }
 
-TEST(GuiLayout, ChangingTheCallsBetweenPassesDoesNotBreak) {
+TEST(GuiLayout, CallsThatChangeBetweenThePassesAreStillObservedWhereTheyStand) {
     GuiHarness h;
+    GuiSkin& skin = h.plainSkin();
     bool second = false;
     h.frame([&] {
+        h.gui.setSkin(skin);
         h.gui.window(0, {0, 0, 400, 500}, [&](int) {
             if (!second) h.gui.label("layout only");
             h.gui.button(second ? "draw" : "other");
+            h.gui.beginHorizontal();
             h.gui.button("more");
+            h.gui.endHorizontal();
         });
         second = !second;
     });
-    // The mismatched controls are still recorded, with empty rectangles.
+    // As a click that switches screens in the draw pass would leave it: the dump shows the new
+    // controls where a layout of them puts them.
     ASSERT_EQ(h.gui.controls().size(), 3u);
-    EXPECT_EQ(h.control("button", 0).rect, GuiRect{});
+    const auto& draw = h.control("button", 0);
+    const auto& more = h.control("button", 1);
+    EXPECT_EQ(draw.text, "draw");
+    EXPECT_EQ(draw.rect.x, 14);
+    EXPECT_EQ(draw.rect.y, 14);
+    EXPECT_EQ(draw.rect.w, 400 - 28);
+    EXPECT_EQ(more.rect.y, draw.rect.bottom() + 4 + 4);  // the row sits below the margin, the button inside the row
+    EXPECT_EQ(h.gui.findControl("more", "button", 0), more.rect.center());
+    // The next frame is laid out from its own layout pass again.
+    const GuiRect drawRect = draw.rect;
+    const auto ui = [&] {
+        h.gui.setSkin(skin);
+        h.gui.window(0, {0, 0, 400, 500}, [&](int) {
+            h.gui.button("draw");
+            h.gui.beginHorizontal();
+            h.gui.button("more");
+            h.gui.endHorizontal();
+        });
+    };
+    h.frame(ui);
+    EXPECT_EQ(h.control("button", 0).rect, drawRect);
 }
 
 }  // namespace
