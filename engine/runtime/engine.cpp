@@ -53,6 +53,7 @@ bool Engine::openScene(std::string_view name) {
     world_.unloadScene();
     sceneName_ = scenes_[*idx].name;
     sceneIndex_ = *idx;
+    audio_->beginScene();  // play counts are per scene
     scenes_[*idx].build(*this);
     world_.runCreates();
     if (sceneOpened) sceneOpened(*this);
