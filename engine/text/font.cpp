@@ -90,8 +90,34 @@ struct Font::Impl {
     // fonts can be measured from any thread.
     mutable std::mutex mutex;
     mutable std::unordered_map<char32_t, std::pair<int, int>> glyphs;
+    // Printable ASCII is looked up without the lock: advances and kerning pairs made up front.
+    static constexpr int kAscii = 128;
+    int asciiGlyph[kAscii] = {};
+    int asciiAdvance[kAscii] = {};
+    std::vector<int16_t> asciiKern;  // kAscii * kAscii
+
+    void fillAscii() {
+        for (int c = 0; c < kAscii; ++c) {
+            asciiGlyph[c] = stbtt_FindGlyphIndex(&info, c);
+            int adv = 0, lsb = 0;
+            stbtt_GetGlyphHMetrics(&info, asciiGlyph[c], &adv, &lsb);
+            asciiAdvance[c] = adv;
+        }
+        asciiKern.assign(kAscii * kAscii, 0);
+        for (int a = 32; a < kAscii - 1; ++a)
+            for (int b = 32; b < kAscii - 1; ++b)
+                asciiKern[static_cast<size_t>(a * kAscii + b)] =
+                    static_cast<int16_t>(stbtt_GetGlyphKernAdvance(&info, asciiGlyph[a], asciiGlyph[b]));
+    }
+
+    int advanceUnits(char32_t cp) const { return cp < kAscii ? asciiAdvance[cp] : glyph(cp).second; }
+    int kernUnits(char32_t a, char32_t b) const {
+        if (a < kAscii && b < kAscii) return asciiKern[static_cast<size_t>(a * kAscii + b)];
+        return stbtt_GetGlyphKernAdvance(&info, glyph(a).first, glyph(b).first);
+    }
 
     std::pair<int, int> glyph(char32_t cp) const {
+        if (cp < kAscii) return {asciiGlyph[cp], asciiAdvance[cp]};
         std::lock_guard lock(mutex);
         auto it = glyphs.find(cp);
         if (it != glyphs.end()) return it->second;
@@ -109,6 +135,7 @@ Font::Font(FontFace face, const unsigned char* data, size_t size) : face_(face),
         throw std::runtime_error("built-in font cannot be read");
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
     impl_->unitsPerEm = static_cast<int>(std::lround(1.0f / stbtt_ScaleForMappingEmToPixels(&impl_->info, 1.0f)));
+    impl_->fillAscii();
 }
 
 Font::~Font() { delete impl_; }
@@ -125,11 +152,8 @@ float Font::descent(float px) const { return static_cast<float>(impl_->descent) 
 float Font::lineHeight(float px) const {
     return static_cast<float>(impl_->ascent - impl_->descent + impl_->lineGap) * scale(px);
 }
-float Font::advance(char32_t cp, float px) const { return static_cast<float>(impl_->glyph(cp).second) * scale(px); }
-float Font::kerning(char32_t a, char32_t b, float px) const {
-    const int ga = impl_->glyph(a).first, gb = impl_->glyph(b).first;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, ga, gb)) * scale(px);
-}
+float Font::advance(char32_t cp, float px) const { return static_cast<float>(impl_->advanceUnits(cp)) * scale(px); }
+float Font::kerning(char32_t a, char32_t b, float px) const { return static_cast<float>(impl_->kernUnits(a, b)) * scale(px); }
 
 float Font::tabStop(float x, float px) const {
     const float stop = 4 * advance(U' ', px);
@@ -159,20 +183,27 @@ std::vector<PlacedGlyph> Font::layoutLine(std::string_view utf8, float px) const
     return out;
 }
 
-float Font::measureLine(std::string_view utf8, float px) const {
+namespace {
+// Advances the pen over one code point: tabs jump to the next stop, control characters take no room.
+struct Pen {
     float x = 0;
     char32_t prev = 0;
+};
+}  // namespace
+
+float Font::measureLine(std::string_view utf8, float px) const {
+    Pen pen;
     size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = nextCodepoint(utf8, pos);
         if (c == U'\n') break;
-        if (c == U'\t') { x = tabStop(x, px); prev = 0; continue; }
+        if (c == U'\t') { pen.x = tabStop(pen.x, px); pen.prev = 0; continue; }
         if (isControl(c)) continue;
-        if (prev) x += kerning(prev, c, px);
-        x += advance(c, px);
-        prev = c;
+        if (pen.prev) pen.x += kerning(pen.prev, c, px);
+        pen.x += advance(c, px);
+        pen.prev = c;
     }
-    return x;
+    return pen.x;
 }
 
 TextSize Font::measure(std::string_view utf8, float px) const { return measureWrapped(utf8, px, 0); }
@@ -199,11 +230,24 @@ std::vector<TextLine> Font::wrap(std::string_view utf8, float px, float maxWidth
             size_t lineBegin = 0;
             while (lineBegin < para.size()) {
                 size_t pos = lineBegin, lastBreak = std::string_view::npos, lastFit = lineBegin;
+                float x = 0;
+                char32_t prev = 0;
                 while (pos < para.size()) {
                     size_t next = pos;
-                    nextCodepoint(para, next);
-                    if (measureLine(para.substr(lineBegin, next - lineBegin), px) > maxWidth && pos > lineBegin) break;
+                    const char32_t c = nextCodepoint(para, next);
+                    float nx = x;
+                    char32_t nprev = c;
+                    if (c == U'\t') { nx = tabStop(x, px); nprev = 0; }
+                    else if (isControl(c)) nprev = prev;
+                    else {
+                        // The same sums in the same order as measureLine.
+                        if (prev) nx += kerning(prev, c, px);
+                        nx += advance(c, px);
+                    }
+                    if (nx > maxWidth && pos > lineBegin) break;
                     if (para[pos] == ' ') lastBreak = pos;
+                    x = nx;
+                    prev = nprev;
                     pos = next;
                     lastFit = pos;
                 }
