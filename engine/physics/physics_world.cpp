@@ -328,3 +328,11 @@ bool PhysicsWorld::test(const Entry& a, const Entry& b) const {
 }
 
 }  // namespace vollary
+
+namespace vollary {
+
+void PhysicsWorld::onFieldsChanged(Component& c) {
+    if (auto* col = dynamic_cast<Collider*>(&c)) colliderChanged(*col);
+}
+
+}  // namespace vollary

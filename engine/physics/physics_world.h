@@ -57,6 +57,7 @@ public:
     void onComponentRemoved(Component& c) override;
     void onTransformChanged(SceneObject& o) override;
     void onActiveChanged(SceneObject& o) override;
+    void onFieldsChanged(Component& c) override;
 
 private:
     struct Entry {

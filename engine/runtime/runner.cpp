@@ -232,6 +232,7 @@ void applySet(Engine& e, const ScriptEvent& ev) {
     if (!c) throw ScriptError(describeEvent(ev) + ": object '" + ev.object + "' has no component '" + ev.component + "'");
     std::string why;
     if (!c->setField(ev.field, ev.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
+    e.world().notifyFieldsChanged(*c);
 }
 
 void applySettings(Engine& e, const ScriptEvent& ev) {

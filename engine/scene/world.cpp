@@ -248,6 +248,10 @@ void World::notifyActiveChanged(SceneObject& o) {
     for (auto* obs : observers_) obs->onActiveChanged(o);
 }
 
+void World::notifyFieldsChanged(Component& c) {
+    for (auto* obs : observers_) obs->onFieldsChanged(c);
+}
+
 void World::tagChanged(SceneObject& o, const std::string& oldTag) {
     if (!oldTag.empty()) {
         auto [b, e] = byTag_.equal_range(oldTag);

@@ -31,6 +31,8 @@ public:
     virtual void onComponentRemoved(Component&) {}
     virtual void onTransformChanged(SceneObject&) {}
     virtual void onActiveChanged(SceneObject&) {}
+    // A component's fields were changed from outside the game (the runner's `set` event).
+    virtual void onFieldsChanged(Component&) {}
 };
 
 class World {
@@ -77,6 +79,7 @@ public:
     // Called by SceneObject.
     void notifyTransformChanged(SceneObject& o);
     void notifyActiveChanged(SceneObject& o);
+    void notifyFieldsChanged(Component& c);
     void componentAttached(Component& c);
     void tagChanged(SceneObject& o, const std::string& oldTag);
     void reparented(SceneObject& o, SceneObject* oldParent);
