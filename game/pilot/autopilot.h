@@ -1,0 +1,29 @@
+#pragma once
+// The built-in pilot: flies the arcade bird through the gaps by looking at the tube colliders of
+// the segments ahead and at the bird's physics, pressing the same key a player would.
+#include "engine/scene/world.h"
+
+namespace vollary {
+
+class Autopilot : public Component {
+public:
+    // Extra distance kept from every obstacle in the pilot's predictions.
+    float safetyMargin = 0.1f;
+    // How far ahead the pilot predicts, in seconds.
+    float horizon = 1.3f;
+
+    void onFrame() override;
+
+private:
+    // The space key is down (pressed last frame); it must go up before the next flap.
+    bool holding = false;
+    int flaps = 0;
+
+public:
+    VOLLARY_COMPONENT(Autopilot, safetyMargin, horizon, holding, flaps)
+};
+
+// Attaches the pilot to the arcade bird of the loaded scene, once; does nothing without one.
+void enableAutopilot(Engine& engine);
+
+}  // namespace vollary

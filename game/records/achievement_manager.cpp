@@ -1,0 +1,132 @@
+#include "game/records/achievement_manager.h"
+
+#include <cmath>
+
+#include "engine/runtime/engine.h"
+#include "engine/settings/stored_settings.h"
+#include "game/records/achievements.h"
+#include "game/shell/settings_keys.h"
+
+namespace vollary {
+namespace {
+void addTo(StoredSettings& s, std::string_view key, int amount) { s.setInt(key, s.getInt(key, 0) + amount); }
+}  // namespace
+
+void AchievementManager::updateHorizontalMovement(bool playing, float pos, float vel, int t, bool won) {
+    isPlaying = playing;
+    position = pos;
+    velocity = vel;
+    tubes = t;
+    victory = won;
+}
+
+void AchievementManager::updateEnergyPowerUpPicked() { ++energyPowerUpPicked; }
+
+void AchievementManager::updateEnergy(float e) { energy = e; }
+
+void AchievementManager::restart() {
+    isPlaying = true;
+    energy = 0;
+    position = 0;
+    velocity = 0;
+    tubes = 0;
+    energyPowerUpPicked = 0;
+    victory = false;
+    gameOverChecked = false;
+}
+
+std::vector<std::unique_ptr<Achievement>> AchievementManager::getAchievementList(Engine& engine) {
+    std::vector<std::unique_ptr<Achievement>> list;
+    list.push_back(createAchievement<Achievement10Times>(engine));
+    list.push_back(createAchievement<Achievement100Times>(engine));
+    list.push_back(createAchievement<Achievement500Times>(engine));
+    list.push_back(createAchievement<Achievement50>(engine));
+    list.push_back(createAchievement<Achievement100>(engine));
+    return list;
+}
+
+void AchievementManager::sendGPGRecord(int) {}
+void AchievementManager::sendGPGAchievement(Achievement&) {}
+void AchievementManager::scoreCallback(bool) {}
+void AchievementManager::achievementCallback(bool) {}
+void AchievementManager::syncAchievementsWithGPG() {}
+
+bool AchievementManager::IsLevelCurrentLevel(Engine& engine, std::string_view level) {
+    if (engine.sceneName() == "StartMenu") return true;
+    if (level.empty()) return true;
+    return level == engine.sceneName();
+}
+
+void AchievementManager::onStart() {
+    Engine& e = engine();
+    achievementList = getAchievementList(e);
+    for (size_t i = achievementList.size(); i-- > 0;) {
+        bool anyLevel = false;
+        for (const std::string& level : achievementList[i]->getLevels())
+            if (IsLevelCurrentLevel(e, level)) { anyLevel = true; break; }
+        if (!anyLevel) achievementList.erase(achievementList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    e.log().write("Achievements loaded in this scene: " + std::to_string(achievementList.size()));
+    // The ranking client survives scene loads; without one the run's score simply is not sent.
+    RanConnector = nullptr;
+    if (SceneObject* o = world().findWithTag("QuovaRankingConnector"))
+        RanConnector = o->getComponent<QuovaRankingConnector>();
+}
+
+void AchievementManager::onAfterFrame() { checkNewRecord(); }
+
+void AchievementManager::checkNewRecord() {
+    if (isPlaying) {
+        checkAchievements();
+        return;
+    }
+    if (gameOverChecked) return;
+    StoredSettings& s = engine().settings();
+    const std::string nick = s.getString(keys::Nick, keys::DefaultNick);
+    if (!QuovaRankingConnector::IsSynchronized(s) && RanConnector)
+        RanConnector->Sync(s.getInt(keys::Tubes, 0), nick);
+    if (tubes > s.getInt(keys::Tubes, 0)) {
+        s.setInt(keys::Tubes, tubes);
+        addTo(s, keys::OverallRecords, 1);
+    }
+    if (RanConnector) RanConnector->SendScore(tubes, nick, std::string("Arcade"), true, "");
+    addTo(s, keys::OverallDistance, static_cast<int>(std::trunc(position)));
+    addTo(s, keys::OverallEnergyPowerupPicked, energyPowerUpPicked);
+    addTo(s, keys::OverallRuns, 1);
+    addTo(s, keys::OverallTubes, tubes);
+    checkAchievements();
+    gameOverChecked = true;
+}
+
+void AchievementManager::checkAchievements() {
+    AchievementAnnouncer* announcer = nullptr;
+    bool lookedUp = false;
+    for (auto& a : achievementList) {
+        if (a->achieved) continue;
+        a->check(*this);
+        if (!a->achieved) continue;
+        // Newly earned: the in-game menu queues a pop-up for it, when the bird carries one.
+        if (!lookedUp) {
+            announcer = dynamic_cast<AchievementAnnouncer*>(object().getComponent("InGameGUIManager"));
+            if (!announcer)
+                announcer = dynamic_cast<AchievementAnnouncer*>(object().getComponent("F1InGameGUIManager"));
+            lookedUp = true;
+        }
+        if (announcer) announcer->showAchievement(a.get());
+    }
+}
+
+void F1AchievementManager::checkNewRecord() {
+    if (isPlaying) {
+        checkAchievements();
+        return;
+    }
+    if (gameOverChecked) return;
+    Engine& e = engine();
+    const std::string nick = e.settings().getString(keys::Nick, keys::DefaultNick);
+    if (RanConnector) RanConnector->SendScore(0, nick, std::string("Adventure"), !victory, e.sceneName());
+    checkAchievements();
+    gameOverChecked = true;
+}
+
+}  // namespace vollary
