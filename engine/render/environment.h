@@ -14,8 +14,8 @@ public:
     Colour skyTop{0.36f, 0.58f, 0.86f, 1.f};
     Colour skyHorizon{0.86f, 0.91f, 0.96f, 1.f};
     // Ambient light from above (sky) and from below (ground), blended by the surface normal.
-    Colour ambientSky{0.55f, 0.62f, 0.72f, 1.f};
-    Colour ambientGround{0.32f, 0.30f, 0.28f, 1.f};
+    Colour ambientSky{0.50f, 0.56f, 0.66f, 1.f};
+    Colour ambientGround{0.30f, 0.28f, 0.26f, 1.f};
     float ambientIntensity = 1.f;
     bool fog = true;
     Colour fogColour{0.86f, 0.91f, 0.96f, 1.f};

@@ -99,7 +99,13 @@ void main() {
         }
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
         light += uAmbientSky * rim * 0.3;
-        colour = base.rgb * light + uEmission;
+        colour = base.rgb * light;
+        // A soft filmic curve on the brightest channel: bright light rolls off instead of clipping
+        // to flat colour, and the hue stays put.
+        float peak = max(max(colour.r, colour.g), max(colour.b, 1e-5));
+        float toned = clamp((peak * (2.51 * peak + 0.03)) / (peak * (2.43 * peak + 0.59) + 0.14), 0.0, 1.0);
+        colour *= toned / peak;
+        colour += uEmission;
     }
     float dist = length(vWorldPos - uCameraPos);
     float f = smoothstep(uFog.x, uFog.y, dist) * uFog.z;

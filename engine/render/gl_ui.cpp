@@ -33,9 +33,38 @@ void nineSlice(Canvas2D& c, const ImageHandle& img, const GuiRect& r, const GuiE
 
 }  // namespace
 
-void paintOverlays(Canvas2D& canvas, World& world, int screenWidth, int screenHeight) {
+OverlayTracker::OverlayTracker(World& world) : world_(world) {
+    world_.addObserver(this);
+    for (auto* o : world_.objects())
+        for (auto* c : o->components())
+            if (!c->destroyed()) onComponentAdded(*c);
+}
+
+OverlayTracker::~OverlayTracker() { world_.removeObserver(this); }
+
+void OverlayTracker::onComponentAdded(Component& c) {
+    if (!dynamic_cast<TextOverlay*>(&c) && !dynamic_cast<ImageOverlay*>(&c)) return;
+    if (order_.emplace(&c, next_).second) {
+        ++next_;
+        overlays_.push_back(&c);
+    }
+}
+
+void OverlayTracker::onComponentRemoved(Component& c) {
+    if (order_.erase(&c)) overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), &c), overlays_.end());
+}
+
+void OverlayTracker::paint(Canvas2D& canvas, int screenWidth, int screenHeight) {
+    std::vector<ResolvedOverlay> list;
+    list.reserve(overlays_.size());
+    for (Component* c : overlays_) {
+        if (!c->isActive()) continue;
+        if (auto* t = dynamic_cast<TextOverlay*>(c)) list.push_back(resolveOverlay(*t, screenWidth, screenHeight));
+        else if (auto* i = dynamic_cast<ImageOverlay*>(c)) list.push_back(resolveOverlay(*i, screenWidth, screenHeight));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const ResolvedOverlay& a, const ResolvedOverlay& b) { return a.depth < b.depth; });
     canvas.setClip(0, 0, -1, -1);
-    for (const ResolvedOverlay& o : resolveOverlays(world, screenWidth, screenHeight)) {
+    for (const ResolvedOverlay& o : list) {
         if (o.kind == ResolvedOverlay::Kind::Image) {
             if (o.image) canvas.image(o.image, o.rect.x, o.rect.y, o.rect.w, o.rect.h, o.color);
             else canvas.rect(o.rect.x, o.rect.y, o.rect.w, o.rect.h, o.color);

@@ -128,10 +128,11 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     }
     const bool screenshot = !options.screenshotPath.empty();
     // Screenshots and timed runs draw as fast as they can; a normal run waits for the display.
-    SDL_GL_SetSwapInterval(screenshot ? 0 : 1);
+    SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
     if (samples > 0) glEnable(GL_MULTISAMPLE);
 
     GlRenderer renderer(engine.world());
+    OverlayTracker overlays(engine.world());
     std::string error;
     if (!renderer.init(false, error)) {
         std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
@@ -231,7 +232,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         engine.frame(dt);
 
         renderer.renderScene(dw, dh, engine.time().time);
-        paintOverlays(renderer.canvas(), engine.world(), dw, dh);
+        overlays.paint(renderer.canvas(), dw, dh);
         paintGui(renderer.canvas(), engine.gui().drawList());
         renderer.flush2D(dw, dh);
         ++frame;

@@ -24,6 +24,8 @@ struct WindowOptions {
     // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
     bool printStartupTime = false;
     std::string title = "Vollary";
+    // Wait for the display between frames; screenshots never wait.
+    bool vsync = true;
 };
 
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the
