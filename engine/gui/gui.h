@@ -253,3 +253,6 @@ private:
 nlohmann::ordered_json controlToJson(const GuiControlRecord& control);
 
 }  // namespace vollary
+
+// Field codecs, so components can hold images, skins and styles in their declared fields.
+#include "engine/gui/gui_fields.h"
