@@ -194,6 +194,23 @@ private:
     bool done_ = false;
 };
 
+// One snapshot for all the queries of a download: a single lock round instead of one per statement.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& c) : conn_(c), commit_(c.prepare("COMMIT")) { Query(c, "BEGIN").step(); }
+    ~ReadTransaction() {
+        const int rc = sqlite3_step(commit_);
+        sqlite3_reset(commit_);
+        if (rc != SQLITE_DONE) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Connection& conn_;
+    sqlite3_stmt* commit_;
+};
+
 // A readers-writer lock that lets a waiting writer in before new readers, so a steady stream of
 // ranking downloads cannot starve score posts.
 class WriterFirstLock {
@@ -301,29 +318,25 @@ struct SqliteRankingStorage::Impl {
     void commitBatch(const std::vector<WriteJob*>& jobs) {
         std::vector<std::exception_ptr> failures(jobs.size());
         std::vector<BestChange> changes;
-        {
-            std::unique_lock lock(rw);
-            try {
-                Transaction tx(*writer);
-                for (std::size_t i = 0; i < jobs.size(); ++i) {
-                    // A savepoint per job, so one bad write does not undo the others.
-                    writer->exec("SAVEPOINT job");
-                    const std::size_t mark = changes.size();
-                    try {
-                        jobs[i]->write(changes);
-                        writer->exec("RELEASE job");
-                    } catch (...) {
-                        failures[i] = std::current_exception();
-                        changes.resize(mark);
-                        writer->exec("ROLLBACK TO job; RELEASE job");
-                    }
+        try {
+            Transaction tx(*writer);
+            for (std::size_t i = 0; i < jobs.size(); ++i) {
+                // A savepoint per job, so one bad write does not undo the others.
+                writer->exec("SAVEPOINT job");
+                const std::size_t mark = changes.size();
+                try {
+                    jobs[i]->write(changes);
+                    writer->exec("RELEASE job");
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(mark), changes.end());
+                    writer->exec("ROLLBACK TO job; RELEASE job");
                 }
-                tx.commit();
-            } catch (...) {
-                for (auto& f : failures)
-                    if (!f) f = std::current_exception();
-                changes.clear();
             }
+            // Readers see only committed data, so they are held off just while the commit and the
+            // in-memory indexes change together.
+            std::unique_lock lock(rw);
+            tx.commit();
             try {
                 applyChanges(changes);
             } catch (...) {
@@ -331,6 +344,9 @@ struct SqliteRankingStorage::Impl {
                 std::lock_guard cacheLock(cacheMutex);
                 boards.clear();
             }
+        } catch (...) {
+            for (auto& f : failures)
+                if (!f) f = std::current_exception();
         }
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (failures[i])
@@ -395,6 +411,8 @@ struct SqliteRankingStorage::Impl {
         Impl& impl;
         std::unique_ptr<Connection> conn;
         ~Lease() {
+            // A connection left inside a transaction is not handed out again.
+            if (!sqlite3_get_autocommit(conn->handle())) return;
             std::lock_guard lock(impl.poolMutex);
             if (impl.idle.size() < kMaxIdleReaders) impl.idle.push_back(std::move(conn));
         }
@@ -461,7 +479,7 @@ struct SqliteRankingStorage::Impl {
         }
     }
 
-    // Called with the write lock held, once the batch is committed.
+    // Called with the readers held off, right after the batch is committed.
     void applyChanges(const std::vector<BestChange>& changes) {
         std::lock_guard lock(cacheMutex);
         for (const auto& c : changes) {
@@ -536,6 +554,7 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     std::shared_lock lock(impl_->rw);
     auto lease = impl_->lease();
     Connection& conn = *lease;
+    ReadTransaction snapshot(conn);
 
     std::optional<Candidate> me;
     {

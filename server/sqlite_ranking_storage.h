@@ -1,8 +1,9 @@
 #pragma once
 // Players and results in one SQLite file in WAL mode. Readers use connections of their own from a
-// small pool; writes go through one connection. Positions come from an in-memory index of the distinct
-// points of each board in use, built from the file on first use and kept in step with every write, so
-// this process must be the only writer of the file.
+// small pool; writes are queued to one writer thread that commits whatever has arrived in one
+// transaction, and checkpoints run on a thread of their own. Positions come from an in-memory index of
+// the distinct points of each board in use, built from the file on first use and kept in step with every
+// commit, so this process must be the only writer of the file.
 #include <filesystem>
 #include <memory>
 
