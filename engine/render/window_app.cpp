@@ -113,6 +113,14 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     gStartupSeconds = -1;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches, not as a mouse too
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without an X or Wayland display SDL could still take over a bare console; that is never what
+    // a player starting the game without a desktop wants.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "vollary: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to run without a window\n");
+        return 3;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "vollary: no display available (%s); use --headless to run without a window\n",
                      SDL_GetError());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/gui/gui.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
@@ -18,6 +19,25 @@ using namespace vollary;
 
 // The X and GL libraries keep a few allocations until exit; they are not ours to free.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+// A window with one magenta button near the bottom left.
+class TestMenu : public Component {
+public:
+    void onGui() override {
+        Gui& gui = engine().gui();
+        GuiStyle style = gui.defaultSkin().button;
+        style.setBackgrounds(Image::solid("Magenta", 4, 4, {1, 0, 1, 1}), Image::solid("Magenta", 4, 4, {1, 0, 1, 1}));
+        style.hover = style.normal;
+        style.active = style.normal;
+        style.fontSize = 24;
+        style.stretchWidth = true;
+        style.stretchHeight = true;
+        gui.window(0, GuiRect{20, 250, 200, 50}, [&](int) { gui.button("Play", style); });
+    }
+    VOLLARY_COMPONENT(TestMenu)
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     markProcessStart();
@@ -71,6 +91,12 @@ int main(int argc, char** argv) {
         auto& t = label.addComponent<TextOverlay>();
         t.text = "Vollary";
         t.fontSize = 48;
+        auto& big = world.create("Big");
+        big.setPosition({0.72f, 0.62f, 0});
+        auto& b = big.addComponent<TextOverlay>();
+        b.text = "W";
+        b.fontSize = 200;
+        world.create("Menu").addComponent<TestMenu>();
     }});
     engine.openScene("RenderTest");
     return runWindowed(engine, w);

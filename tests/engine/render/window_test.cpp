@@ -41,6 +41,14 @@ struct Picture {
         for (auto& v : s) v /= std::max(n, 1);
         return s;
     }
+    template <class Fn>
+    int count(double x0, double y0, double x1, double y1, Fn&& pred) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x)
+                n += pred(&px[(static_cast<size_t>(y) * w + x) * 3]) ? 1 : 0;
+        return n;
+    }
     int brightPixels(double x0, double y0, double x1, double y1) const {
         int n = 0;
         for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
@@ -124,21 +132,37 @@ TEST_F(WindowScreenshot, SkyBoxGroundAndTextWhereTheyBelong) {
     // Text: white glyph pixels at the top left, none in the same-sized patch at the top right.
     EXPECT_GT(pic.brightPixels(0.0, 0.0, 0.3, 0.2), 100);
     EXPECT_EQ(pic.brightPixels(0.7, 0.0, 1.0, 0.2), 0);
+    // The 200-pixel letter: a big solid white area, with soft (anti-aliased) edge pixels around it.
+    EXPECT_GT(pic.brightPixels(0.72, 0.38, 1.0, 0.85), 3000);
+    EXPECT_GT(pic.count(0.72, 0.38, 1.0, 0.85, [](const unsigned char* p) {
+        return p[0] > 150 && p[0] < 235 && p[1] > 150 && p[1] < 235;
+    }), 20);
+
+    // GUI: the magenta button inside its window at the lower left.
+    auto magenta = [](const unsigned char* p) { return p[0] > 200 && p[1] < 80 && p[2] > 200; };
+    EXPECT_GT(pic.count(0.08, 0.72, 0.28, 0.80, magenta), 1500);
+    EXPECT_EQ(pic.count(0.6, 0.72, 0.7, 0.80, magenta), 0);
 }
 
 TEST_F(WindowScreenshot, WithoutADisplayItSaysSoOnceAndReturnsThree) {
-    const std::string log = (dir / "nodisplay.log").string();
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" RENDER_TEST_SCENE "' '" +
-                            (dir / "x.png").string() + "' 2>'" + log + "'";
-    const int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 3);
-    std::FILE* f = std::fopen(log.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string s;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
-    std::fclose(f);
-    EXPECT_NE(s.find("--headless"), std::string::npos) << s;
-    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 1) << s;
+    // With no display named at all, and with X asked for but no server to reach.
+    for (const std::string driver : {"", "x11"}) {
+        SCOPED_TRACE(driver.empty() ? "no driver named" : "x11 without a server");
+        const std::string log = (dir / ("nodisplay" + driver + ".log")).string();
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                (driver.empty() ? std::string() : "SDL_VIDEODRIVER=" + driver + " ") +
+                                "'" RENDER_TEST_SCENE "' '" + (dir / "x.png").string() + "' 2>'" + log + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 3);
+        std::FILE* f = std::fopen(log.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string s;
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+        std::fclose(f);
+        EXPECT_NE(s.find("--headless"), std::string::npos) << s;
+        EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 1) << s;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+    }
 }
