@@ -38,7 +38,8 @@ struct Node {
     float titleH = 0;
     std::vector<int> children;
     // Results.
-    float prefW = 0, prefH = 0, minH = 0;
+    // minW: the narrowest it can be without cutting words (word-wrapped text) or scrolling.
+    float prefW = 0, prefH = 0, minW = 0, minH = 0;
     GuiRect rect;
     float scrollContentW = 0, scrollContentH = 0;
 };
@@ -48,6 +49,21 @@ float ceilPx(float v) { return std::ceil(v - 1e-3f); }
 float textWidth(const Node& n) {
     if (!n.hasText) return n.contentW;
     return ceilPx(Font::get(n.font).measure(n.text, static_cast<float>(n.fontSize)).width);
+}
+
+// Widest word of the text: a word-wrapped text is never narrower.
+float longestWord(const Node& n) {
+    const Font& f = Font::get(n.font);
+    float best = 0;
+    size_t start = 0;
+    const std::string_view t = n.text;
+    while (start <= t.size()) {
+        size_t end = t.find_first_of(" \n", start);
+        if (end == std::string_view::npos) end = t.size();
+        best = std::max(best, f.measureLine(t.substr(start, end - start), static_cast<float>(n.fontSize)));
+        start = end + 1;
+    }
+    return ceilPx(best);
 }
 
 float textHeight(const Node& n, float contentWidth) {
@@ -340,37 +356,51 @@ struct Gui::Impl {
         std::vector<Node>& T = *tree;
         Node& n = T[static_cast<size_t>(idx)];
         for (int c : n.children) calcWidth(c);
-        float w = 0;
+        float w = 0, minW = -1;
         switch (n.type) {
             case NodeType::Leaf:
                 if (n.columns > 0) {
                     const float cols = static_cast<float>(n.columns);
                     w = n.cellW * cols + n.gapX * (cols - 1);
-                } else
+                } else {
                     w = textWidth(n) + static_cast<float>(n.padding.horizontal());
+                    if (n.hasText && n.wordWrap) minW = longestWord(n) + static_cast<float>(n.padding.horizontal());
+                }
                 break;
             case NodeType::Vertical:
             case NodeType::Window:
             case NodeType::Scroll:
+                minW = 0;
                 for (int c : n.children) {
                     const Node& ch = T[static_cast<size_t>(c)];
                     w = std::max(w, ch.prefW + static_cast<float>(ch.margin.horizontal()));
+                    minW = std::max(minW, ch.minW + static_cast<float>(ch.margin.horizontal()));
                 }
                 w += static_cast<float>(n.padding.horizontal());
+                minW += static_cast<float>(n.padding.horizontal());
+                if (n.type == NodeType::Scroll) minW = static_cast<float>(n.padding.horizontal());
                 break;
             case NodeType::Horizontal: {
                 const Node* prev = nullptr;
+                minW = 0;
                 for (int c : n.children) {
                     const Node& ch = T[static_cast<size_t>(c)];
-                    w += ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
+                    const float gap = prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left);
+                    w += ch.prefW + gap;
+                    minW += ch.minW + gap;
                     prev = &ch;
                 }
-                if (prev) w += static_cast<float>(prev->margin.right);
+                if (prev) {
+                    w += static_cast<float>(prev->margin.right);
+                    minW += static_cast<float>(prev->margin.right);
+                }
                 w += static_cast<float>(n.padding.horizontal());
+                minW += static_cast<float>(n.padding.horizontal());
                 break;
             }
         }
         n.prefW = n.fixedW > 0 ? n.fixedW : w;
+        n.minW = n.fixedW > 0 ? n.fixedW : minW >= 0 ? std::min(minW, n.prefW) : n.prefW;
     }
 
     void setWidth(int idx, float x, float w) {
@@ -387,11 +417,11 @@ struct Gui::Impl {
         if (n.type == NodeType::Vertical || n.type == NodeType::Window || n.type == NodeType::Scroll) {
             float avail = inner;
             if (n.type == NodeType::Scroll) {
-                // Contents as wide as the view, or wider when they need it.
+                // Contents as wide as the view, or wider when they cannot be narrower.
                 float need = 0;
                 for (int c : n.children) {
                     const Node& ch = T[static_cast<size_t>(c)];
-                    need = std::max(need, ch.prefW + static_cast<float>(ch.margin.horizontal()));
+                    need = std::max(need, ch.minW + static_cast<float>(ch.margin.horizontal()));
                 }
                 avail = std::max(inner, need);
                 n.scrollContentW = avail;
@@ -404,24 +434,33 @@ struct Gui::Impl {
             }
         } else if (n.type == NodeType::Horizontal) {
             std::vector<float> ws;
-            float total = 0, stretchCount = 0, shrinkable = 0;
+            float total = 0, stretchCount = 0, shrinkable = 0, give = 0;
             const Node* prev = nullptr;
             for (int c : n.children) {
                 const Node& ch = T[static_cast<size_t>(c)];
                 ws.push_back(ch.prefW);
                 total += ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
                 if (ch.stretchW && ch.fixedW <= 0) stretchCount += 1;
-                if (ch.fixedW <= 0 && !ch.isSpace) shrinkable += ch.prefW;
+                if (ch.fixedW <= 0 && !ch.isSpace) give += ch.prefW - ch.minW;
                 prev = &ch;
             }
             if (prev) total += static_cast<float>(prev->margin.right);
             const float extra = inner - total;
+            // Too wide: first down to the narrowest each child can be, then all alike.
+            float over = -extra;
+            const float k = extra < 0 && give > 0 ? std::min(1.f, over / give) : 0.f;
             for (size_t i = 0; i < n.children.size(); ++i) {
                 const Node& ch = T[static_cast<size_t>(n.children[i])];
                 if (extra > 0 && stretchCount > 0 && ch.stretchW && ch.fixedW <= 0) ws[i] += extra / stretchCount;
-                if (extra < 0 && shrinkable > 0 && ch.fixedW <= 0 && !ch.isSpace)
-                    ws[i] = std::max(0.f, ws[i] * std::max(0.f, (shrinkable + extra) / shrinkable));
+                if (k > 0 && ch.fixedW <= 0 && !ch.isSpace) ws[i] -= (ch.prefW - ch.minW) * k;
+                if (ch.fixedW <= 0 && !ch.isSpace) shrinkable += ws[i];
             }
+            over -= give * k;
+            if (extra < 0 && over > 0.01f && shrinkable > 0)
+                for (size_t i = 0; i < n.children.size(); ++i) {
+                    const Node& ch = T[static_cast<size_t>(n.children[i])];
+                    if (ch.fixedW <= 0 && !ch.isSpace) ws[i] = std::max(0.f, ws[i] * std::max(0.f, (shrinkable - over) / shrinkable));
+                }
             float cx = x0;
             prev = nullptr;
             for (size_t i = 0; i < n.children.size(); ++i) {

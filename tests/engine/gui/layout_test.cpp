@@ -241,6 +241,48 @@ TEST(GuiLayout, ScrollViewTakesTheRoomLeftAndKeepsTheButtonBelowInTheWindow) {
     EXPECT_EQ(view.rect.y, h.control("label", 0).rect.bottom() + 4);
 }
 
+TEST(GuiLayout, WrappedTextInAScrollViewWrapsToTheViewInsteadOfWideningIt) {
+    GuiHarness h;
+    GuiSkin& skin = h.plainSkin();
+    skin.label.wordWrap = true;
+    std::vector<std::string> cells{"1-1", "1-2", "1-3"};
+    h.frame([&] {
+        h.gui.setSkin(skin);
+        h.gui.window(0, {0, 0, 300, 600}, [&](int) {
+            h.gui.beginScrollView({0, 0});
+            h.gui.selectionGrid(-1, cells, 3);
+            h.gui.label("A long label that should wrap over a few lines inside the scroll view, word by word.");
+            h.gui.endScrollView();
+        });
+    });
+    const auto& view = h.control("scrollview");
+    const auto& label = h.control("label");
+    EXPECT_EQ(label.rect.right(), view.rect.right() - 4);
+    EXPECT_GT(label.rect.h, 3 * Font::get(FontFace::Regular).lineHeight(20));
+    EXPECT_LE(h.control("grid").cells[2].rect.right(), view.rect.right());
+}
+
+TEST(GuiLayout, HorizontalRowGivesWrappedTextTheWidthLeft) {
+    GuiHarness h;
+    GuiSkin& skin = h.plainSkin();
+    skin.label.wordWrap = true;
+    h.frame([&] {
+        h.gui.setSkin(skin);
+        h.gui.window(0, {0, 0, 400, 600}, [&](int) {
+            h.gui.beginHorizontal();
+            h.gui.box(ImageHandle{}, GuiOptions::fixed(100, 100));
+            h.gui.beginVertical();
+            h.gui.label("Pass ten tubes in a single flight without touching anything at all");
+            h.gui.endVertical();
+            h.gui.endHorizontal();
+        });
+    });
+    const auto& label = h.control("label");
+    EXPECT_EQ(label.rect.right(), 400 - 10 - 4);
+    EXPECT_EQ(label.rect.x, 10 + 4 + 100 + 4 + 4);
+    EXPECT_GT(label.rect.h, 2 * Font::get(FontFace::Regular).lineHeight(20));
+}
+
 TEST(GuiLayout, CallsThatChangeBetweenThePassesAreStillObservedWhereTheyStand) {
     GuiHarness h;
     GuiSkin& skin = h.plainSkin();
