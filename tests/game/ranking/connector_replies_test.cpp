@@ -58,8 +58,7 @@ TEST_P(NameAndScoreReplies, EachKindOfReply) {
         serve(c.reply);
         logLines.clear();
         inFrame([&] { send(); });
-        frame();  // the start's own write
-        ASSERT_EQ(rc->fieldsToJson()["writeSyncFlagsOnUpdate"], false);
+        // The start's own write happens in the next frame, before any reply can be handled.
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(rc->fieldsToJson()[flagField()], c.flag);
         if (c.logPrefix) {

@@ -21,6 +21,7 @@ TEST_F(RankingRequests, SetUserNameRequestsTheNamePathWithTheEncodedNickname) {
 TEST_F(RankingRequests, SendScoreQueryInItsOrder) {
     server.reply("/game/score/1", 200, "{}");
     inFrame([&] { rc->SendScore(17, "Wren", "Arcade", true, ""); });
+    ASSERT_TRUE(runUntilIdle());  // requests in flight together may reach the server in any order
     inFrame([&] { rc->SendScore(0, "Wren", "Adventure", false, "1-3"); });
     ASSERT_TRUE(runUntilIdle());
     const auto targets = server.targets();
@@ -75,8 +76,10 @@ TEST_F(RankingRequests, EmptyDeviceIdentifier) {
         rc->SendScore(1, "Wren", std::nullopt, true, "");
     });
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(server.targets(), (std::vector<std::string>{"/user/name/1/?name=Wren",
-                                                          "/game/score/1?token=&name=Wren&points=1&os=android&dead=True&stage="}));
+    auto targets = server.targets();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/game/score/1?token=&name=Wren&points=1&os=android&dead=True&stage=",
+                                                 "/user/name/1/?name=Wren"}));
 }
 
 TEST_F(RankingRequests, IdentifierWithReservedCharactersIsOnePathSegmentAndNeverLogged) {
@@ -85,6 +88,7 @@ TEST_F(RankingRequests, IdentifierWithReservedCharactersIsOnePathSegmentAndNever
     server.reply("/user/name/1/ab/../x y+z?q", 200, "{}");  // the server sees the decoded segment
     engine.http().takeDump(deviceId);
     inFrame([&] { rc->SetUserName("Wren"); });
+    ASSERT_TRUE(runUntilIdle());
     inFrame([&] { rc->SendScore(1, "Wren", "Arcade", true, ""); });
     ASSERT_TRUE(runUntilIdle());
     const auto targets = server.targets();
