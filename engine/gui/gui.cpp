@@ -34,7 +34,8 @@ struct Node {
     // Grids.
     int columns = 0, cellCount = 0;
     float cellW = 0, cellH = 0, gapX = 0, gapY = 0;
-    // Window title line.
+    // Windows: the number and the title line.
+    int windowId = 0;
     float titleH = 0;
     std::vector<int> children;
     // Results.
@@ -757,6 +758,7 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
         n.kind = "window";
         n.padding = style.padding;
         n.rect = rect;
+        n.windowId = id;
         n.stretchW = n.stretchH = true;
         if (!title.empty())
             n.titleH = ceilPx(Font::get(style.font).lineHeight(static_cast<float>(style.effectiveFontSize())));
@@ -764,7 +766,15 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
         m.nodes.push_back(std::move(n));
         m.windowRoots.push_back(idx);
     } else {
-        if (m.windowCursor < m.windowRoots.size()) idx = m.windowRoots[m.windowCursor++];
+        // The next window the layout pass saw with this number and rectangle.
+        for (size_t k = m.windowCursor; k < m.windowRoots.size(); ++k) {
+            const Node& w = m.nodes[static_cast<size_t>(m.windowRoots[k])];
+            if (w.windowId == id && w.rect == rect) {
+                idx = m.windowRoots[k];
+                m.windowCursor = k + 1;
+                break;
+            }
+        }
         Node n;
         n.type = NodeType::Window;
         n.kind = "window";
@@ -787,8 +797,6 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
     o.clip = rect;
     o.type = NodeType::Window;
     if (!m.layoutPass) {
-        // The window keeps the rectangle it is given in this pass.
-        if (idx >= 0) m.nodes[static_cast<size_t>(idx)].rect = rect;
         m.stack.push_back(o);
         m.drawImage(rect, style.normal.background, style.border, {1, 1, 1, 1});
         m.record("window", title, rect, style, GuiState::Normal);

@@ -29,8 +29,10 @@
 // report what they need; nothing is drawn, every control answers "nothing happened") and a draw
 // pass (controls get the rectangles laid out in the first pass, draw, and handle input). So the
 // contents must make the same calls in both passes of a frame. If they do not (say a click in the
-// draw pass switches screens), controls that find no matching laid-out place get an empty rectangle
-// for the rest of that pass and take no input; the next frame lays them out properly.
+// draw pass switches screens), the controls from the first call that differs on (in that group)
+// draw nothing and take no input in that pass; the observations (controls(), dump(), findControl())
+// still show them where a layout of the draw pass's own calls puts them, and the next frame is laid
+// out properly. Windows are matched between the passes by number and rectangle.
 //
 // ---- Input ---------------------------------------------------------------------------------------
 // The pointer is mouse button 0, or the first touch on the screen. A button is clicked in the draw

@@ -283,6 +283,21 @@ TEST(GuiLayout, HorizontalRowGivesWrappedTextTheWidthLeft) {
     EXPECT_GT(label.rect.h, 2 * Font::get(FontFace::Regular).lineHeight(20));
 }
 
+TEST(GuiLayout, AWindowLeftOutOfTheDrawPassDoesNotLendItsLayoutToTheNext) {
+    GuiHarness h;
+    GuiSkin& skin = h.plainSkin();
+    bool layout = true;
+    h.frame([&] {
+        h.gui.setSkin(skin);
+        if (layout) h.gui.window(0, {0, 0, 400, 300}, [&](int) { h.gui.button("Resume"); });
+        h.gui.window(0, {0, 500, 400, 300}, [&](int) { h.gui.button("Try again"); });
+        layout = false;
+    });
+    const auto& b = h.control("button");
+    EXPECT_EQ(b.text, "Try again");
+    EXPECT_EQ(b.rect.y, 500 + 10 + 4);
+}
+
 TEST(GuiLayout, CallsThatChangeBetweenThePassesAreStillObservedWhereTheyStand) {
     GuiHarness h;
     GuiSkin& skin = h.plainSkin();
