@@ -125,6 +125,7 @@ struct Gui::Impl {
     std::vector<int> shadowWindows;
     int lastShadow = -1;
     bool mismatched = false;
+    bool heldDrawList = false;
     struct RecordInfo {
         int shadow = -1;
         glm::vec2 shift{0.f};
@@ -705,7 +706,15 @@ void Gui::endPass() {
     else {
         if (m.mismatched) m.relayoutRecords();
         m.controls = std::move(m.pendingControls);
-        m.drawList = std::move(m.pendingDraw);
+        // A pass that went astray would show half a screen; the renderer keeps the last whole one
+        // for this frame instead.
+        // (Never two frames running, so contents that always differ between the passes still show.)
+        if (m.mismatched && !m.heldDrawList && !m.drawList.commands.empty()) {
+            m.heldDrawList = true;
+        } else {
+            m.drawList = std::move(m.pendingDraw);
+            m.heldDrawList = false;
+        }
         m.pendingControls.clear();
         m.pendingDraw = {};
     }

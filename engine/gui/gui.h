@@ -30,7 +30,8 @@
 // pass (controls get the rectangles laid out in the first pass, draw, and handle input). So the
 // contents must make the same calls in both passes of a frame. If they do not (say a click in the
 // draw pass switches screens), the controls from the first call that differs on (in that group)
-// draw nothing and take no input in that pass; the observations (controls(), dump(), findControl())
+// draw nothing and take no input in that pass (drawList() keeps the previous frame's list for
+// that frame, so nothing flickers); the observations (controls(), dump(), findControl())
 // still show them where a layout of the draw pass's own calls puts them, and the next frame is laid
 // out properly. Windows are matched between the passes by number and rectangle.
 //

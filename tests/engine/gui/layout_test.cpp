@@ -298,6 +298,34 @@ TEST(GuiLayout, AWindowLeftOutOfTheDrawPassDoesNotLendItsLayoutToTheNext) {
     EXPECT_EQ(b.rect.y, 500 + 10 + 4);
 }
 
+TEST(GuiLayout, AStrayPassKeepsTheLastDrawListForOneFrameOnly) {
+    GuiHarness h;
+    int frame = 0;
+    bool layout = true;
+    const auto ui = [&] {
+        h.gui.window(0, {0, 0, 400, 300}, [&](int) {
+            // From frame 1 on the draw pass always differs from the layout pass.
+            if (frame == 0 || layout) h.gui.button("Same");
+            else h.gui.label("Different");
+        });
+        layout = !layout;
+    };
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : h.gui.drawList().commands)
+            if (c.kind == GuiDrawCommand::Kind::Text) out.push_back(c.text);
+        return out;
+    };
+    h.frame(ui);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Same"});
+    frame = 1;
+    h.frame(ui);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Same"});  // held over the stray pass
+    EXPECT_EQ(h.control("label").text, "Different");
+    h.frame(ui);
+    EXPECT_EQ(texts(), std::vector<std::string>{});  // not held twice running
+}
+
 TEST(GuiLayout, CallsThatChangeBetweenThePassesAreStillObservedWhereTheyStand) {
     GuiHarness h;
     GuiSkin& skin = h.plainSkin();
