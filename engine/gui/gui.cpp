@@ -105,6 +105,7 @@ struct Gui::Impl {
     std::string activeKey;  // the control the pointer went down on
     std::string focusKey;   // the focused text field
     bool focusClaimed = false;
+    bool focusSeen = false;  // the focused field was drawn this frame
     std::string dragKey;    // the scroll view the pointer went down in
     glm::vec2 dragStart{0.f}, dragStartOffset{0.f};
     bool dragging = false;  // moved past the threshold: no clicks on release
@@ -673,6 +674,7 @@ void Gui::beginFrame(const Input& input, int w, int h) {
     m.height = h;
     m.pressed = m.released = m.cancelled = false;
     m.focusClaimed = false;
+    m.focusSeen = false;
     m.textApplied = false;
     if (!input.touches().empty()) {
         const Touch& t = input.touches().front();
@@ -723,7 +725,8 @@ void Gui::endPass() {
 
 void Gui::endFrame() {
     Impl& m = *impl_;
-    if (m.pressed && !m.focusClaimed) m.focusKey.clear();
+    // A press elsewhere, or a frame without the field (another screen), takes the focus away.
+    if ((m.pressed && !m.focusClaimed) || !m.focusSeen) m.focusKey.clear();
     if (m.released || !m.held) {
         m.activeKey.clear();
         m.dragKey.clear();
@@ -993,6 +996,7 @@ std::string Gui::textField(std::string_view text, int maxLength, const GuiStyle&
         m.focusClaimed = true;
     }
     const bool focused = idx >= 0 && m.focusKey == key;
+    if (focused) m.focusSeen = true;
     if (focused && !m.textApplied) {
         m.textApplied = true;
         std::u32string chars = decodeUtf8(out);

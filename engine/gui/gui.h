@@ -39,7 +39,8 @@
 // The pointer is mouse button 0, or the first touch on the screen. A button is clicked in the draw
 // pass of the frame in which the pointer is released over it after having been pressed over it;
 // pressed over it and released elsewhere is no click. Toggles flip and grid cells are chosen the same
-// way. A press on a text field focuses it (a press anywhere else takes the focus away); the focused
+// way. A press on a text field focuses it (a press anywhere else, or a frame in which the field is
+// not drawn, takes the focus away); the focused
 // field takes Input::typedText() (a "\b" in it, or Key::Backspace going down, deletes the last
 // character) up to its maximum length in characters; the caret stays at the end. A scroll view
 // scrolls when dragged (a press inside it that moves more than kDragThreshold pixels turns into a

@@ -203,6 +203,18 @@ TEST(GuiTextField, ClickElsewhereTakesTheFocusAway) {
     EXPECT_EQ(s.nick, "Player");
 }
 
+TEST(GuiTextField, AFrameWithoutTheFieldTakesTheFocusAway) {
+    NickScreen s;
+    s.frame();
+    s.click(*s.h.gui.findControl("Player", "textfield", 0));
+    EXPECT_TRUE(s.h.gui.hasTextFocus());
+    s.h.frame([] {});
+    EXPECT_FALSE(s.h.gui.hasTextFocus());
+    s.h.input.type("zz");
+    s.frame();
+    EXPECT_EQ(s.nick, "Player");
+}
+
 TEST(GuiTextField, EmptyTextIsEditedToo) {
     NickScreen s;
     s.nick = "";
