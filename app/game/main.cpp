@@ -3,10 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/window_app.h"
+#include "engine/render/window_app_runner.h"
 #include "engine/runtime/runner.h"
 #include "game/scenes/game_definition.h"
 
+namespace {
+bool gWindowed = false;
+}
+
+// The X and GL libraries keep a few allocations until exit; leak checks of sanitizer builds
+// only make sense for headless runs.
+extern "C" int __lsan_is_turned_off() { return gWindowed ? 1 : 0; }
+
 int main(int argc, char** argv) {
+    vollary::markProcessStart();
     std::vector<std::string> args(argv + 1, argv + argc);
     vollary::RunnerOptions options;
     std::string error;
@@ -20,6 +31,6 @@ int main(int argc, char** argv) {
     }
     const vollary::GameDefinition game = vollary::vollaryGame();
     if (options.headless) return vollary::runHeadless(options, game);
-    std::cerr << "vollary: the window is not available in this build; run with --headless\n";
-    return 3;
+    gWindowed = true;
+    return vollary::runWindowedGame(options, game);
 }

@@ -269,6 +269,66 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     return engine;
 }
 
+ScenarioSession::ScenarioSession(Script script) : script_(std::move(script)) {}
+
+void ScenarioSession::beforeFrame(Engine& engine, int f) {
+    for (auto& [frame, at] : pendingUps_)
+        if (frame == f) engine.input().mouseUp(at);
+    std::erase_if(pendingUps_, [f](auto& p) { return p.first <= f; });
+    wantDump_ = false;
+    for (; next_ < script_.events.size() && script_.events[next_].frame == f; ++next_) {
+        const ScriptEvent& ev = script_.events[next_];
+        Input& in = engine.input();
+        switch (ev.kind) {
+            case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
+            case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
+            case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
+            case ScriptEvent::Kind::Text: in.type(ev.text); break;
+            case ScriptEvent::Kind::Click: {
+                auto at = engine.gui().findControl(ev.caption, ev.controlKind, ev.nth);
+                if (!at) {
+                    std::string what = "no control shows the caption '" + ev.caption + "'";
+                    if (!ev.controlKind.empty()) what += " as a " + ev.controlKind;
+                    if (ev.nth > 0) what += " " + std::to_string(ev.nth + 1) + " times";
+                    throw ScriptError(describeEvent(ev) + ": " + what);
+                }
+                in.mouseMove(*at);
+                in.mouseDown(*at);
+                pendingUps_.emplace_back(f + 1, *at);
+                break;
+            }
+            case ScriptEvent::Kind::Set: applySet(engine, ev); break;
+            case ScriptEvent::Kind::Settings: applySettings(engine, ev); break;
+            case ScriptEvent::Kind::Dump: wantDump_ = wantDump_ || ev.nth >= 0; break;
+        }
+    }
+}
+
+void ScenarioSession::afterFrame(Engine& engine, bool last) {
+    const bool quit = engine.platform().quitRequested();
+    if (wantDump_ || last || quit) snapshots_.push_back(snapshot(engine, quit));
+}
+
+bool ScenarioSession::writeDump(const std::string& path) const {
+    Json dump;
+    dump["snapshots"] = Json::array();
+    for (auto& s : snapshots_) dump["snapshots"].push_back(s);
+    std::ofstream out(path, std::ios::trunc);
+    out << dump.dump(1) << "\n";
+    return static_cast<bool>(out);
+}
+
+std::optional<std::string> checkScene(const RunnerOptions& o, const GameDefinition& game) {
+    const std::string first = o.scene.empty() ? game.firstScene : o.scene;
+    Engine::Options probe;
+    probe.echoLog = false;
+    Engine bare(std::move(probe));
+    if (game.registerScenes) game.registerScenes(bare);
+    auto idx = bare.sceneIndexOf(first);
+    if (!idx || !bare.scenes()[*idx].build) return "unknown scene '" + first + "'";
+    return std::nullopt;
+}
+
 int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     // Everything that can be checked before the run is checked before anything is written.
     Script script;
@@ -278,70 +338,27 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
         std::cerr << "vollary: " << e.what() << "\n";
         return 2;
     }
+    if (auto bad = checkScene(o, game)) {
+        std::cerr << "vollary: " << *bad << "\n";
+        return 2;
+    }
     const std::string first = o.scene.empty() ? game.firstScene : o.scene;
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
 
-    std::optional<DataDirGuard> guard;
+    DataDirGuard guard(dataDir);
     std::unique_ptr<Engine> engine;
-    std::vector<Json> snapshots;
+    ScenarioSession session(std::move(script));
     std::string failure;
     int status = 0;
     try {
-        {
-            // A scene name that the game does not have is bad input: check it on a bare engine.
-            Engine::Options probe;
-            probe.echoLog = false;
-            Engine bare(std::move(probe));
-            if (game.registerScenes) game.registerScenes(bare);
-            auto idx = bare.sceneIndexOf(first);
-            if (!idx || !bare.scenes()[*idx].build) {
-                std::cerr << "vollary: unknown scene '" << first << "'\n";
-                return 2;
-            }
-        }
-        guard.emplace(dataDir);
         engine = makeEngine(o, game);
         engine->openScene(first);
-
-        size_t next = 0;
-        std::vector<std::pair<int, glm::vec2>> pendingUps;  // clicks release one frame later
-        bool quit = false;
-        for (int f = 0; f < o.frames && !quit; ++f) {
-            for (auto& [frame, at] : pendingUps)
-                if (frame == f) engine->input().mouseUp(at);
-            std::vector<bool> dumpHere;
-            bool wantDump = false;
-            for (; next < script.events.size() && script.events[next].frame == f; ++next) {
-                const ScriptEvent& ev = script.events[next];
-                Input& in = engine->input();
-                switch (ev.kind) {
-                    case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
-                    case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
-                    case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
-                    case ScriptEvent::Kind::Text: in.type(ev.text); break;
-                    case ScriptEvent::Kind::Click: {
-                        auto at = engine->gui().findControl(ev.caption, ev.controlKind, ev.nth);
-                        if (!at) {
-                            std::string what = "no control shows the caption '" + ev.caption + "'";
-                            if (!ev.controlKind.empty()) what += " as a " + ev.controlKind;
-                            if (ev.nth > 0) what += " " + std::to_string(ev.nth + 1) + " times";
-                            throw ScriptError(describeEvent(ev) + ": " + what);
-                        }
-                        in.mouseMove(*at);
-                        in.mouseDown(*at);
-                        pendingUps.emplace_back(f + 1, *at);
-                        break;
-                    }
-                    case ScriptEvent::Kind::Set: applySet(*engine, ev); break;
-                    case ScriptEvent::Kind::Settings: applySettings(*engine, ev); break;
-                    case ScriptEvent::Kind::Dump: wantDump = wantDump || ev.nth >= 0; break;
-                }
-            }
+        for (int f = 0; f < o.frames; ++f) {
+            session.beforeFrame(*engine, f);
             engine->frame(o.dt);
-            quit = engine->platform().quitRequested();
-            const bool last = f + 1 == o.frames || quit;
-            if (wantDump && !last) snapshots.push_back(snapshot(*engine, quit));
-            if (last) snapshots.push_back(snapshot(*engine, quit));
+            const bool quit = engine->platform().quitRequested();
+            session.afterFrame(*engine, f + 1 == o.frames);
+            if (quit) break;
         }
     } catch (const ScriptError& e) {
         failure = e.what();
@@ -353,22 +370,14 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
 
     if (status == 2) {
         engine.reset();  // closes the store before its files are put back
-        if (guard) guard->restore();
+        guard.restore();
         std::cerr << "vollary: " << failure << "\n";
         return 2;
     }
     if (status == 1) std::cerr << "vollary: " << failure << "\n";
-
-    if (!o.dumpPath.empty()) {
-        Json dump;
-        dump["snapshots"] = Json::array();
-        for (auto& s : snapshots) dump["snapshots"].push_back(std::move(s));
-        std::ofstream out(o.dumpPath, std::ios::trunc);
-        out << dump.dump(1) << "\n";
-        if (!out) {
-            std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
-            return 1;
-        }
+    if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
+        std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
+        return 1;
     }
     return status;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/runtime/scenario.h"
 
 namespace vollary {
 
@@ -50,6 +51,27 @@ std::string runnerUsage();
 
 // Runs the scenario; returns the exit status of the contract (0, 1 or 2).
 int runHeadless(const RunnerOptions& options, const GameDefinition& game);
+
+// Feeds a script into a running engine frame by frame and collects the snapshots; shared by the
+// headless runner and the window. beforeFrame throws ScriptError for an event that cannot apply.
+class ScenarioSession {
+public:
+    explicit ScenarioSession(Script script);
+    void beforeFrame(Engine& engine, int frame);
+    void afterFrame(Engine& engine, bool lastFrame);
+    bool writeDump(const std::string& path) const;
+    size_t snapshotCount() const { return snapshots_.size(); }
+
+private:
+    Script script_;
+    size_t next_ = 0;
+    bool wantDump_ = false;
+    std::vector<std::pair<int, glm::vec2>> pendingUps_;  // clicks release one frame later
+    std::vector<Json> snapshots_;
+};
+
+// A one-line reason when the first scene is not one the game can open.
+std::optional<std::string> checkScene(const RunnerOptions& options, const GameDefinition& game);
 
 // The engine for a run: data dir, settings, device identity, platform, screen, seed, scenes.
 // Throws std::runtime_error when the data dir cannot be used.

@@ -1,0 +1,69 @@
+#include "engine/render/window_app_runner.h"
+
+#include <iostream>
+
+#include "engine/render/window_app.h"
+#include "engine/runtime/engine.h"
+
+namespace vollary {
+
+int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
+    Script script;
+    try {
+        if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
+    } catch (const ScriptError& e) {
+        std::cerr << "vollary: " << e.what() << "\n";
+        return 2;
+    }
+    if (auto bad = checkScene(o, game)) {
+        std::cerr << "vollary: " << *bad << "\n";
+        return 2;
+    }
+    RunnerOptions eo = o;
+    if (!o.screenSet) {
+        eo.screenWidth = 1280;
+        eo.screenHeight = 720;
+    }
+    std::unique_ptr<Engine> engine;
+    try {
+        engine = makeEngine(eo, game);
+    } catch (const std::exception& e) {
+        std::cerr << "vollary: " << e.what() << "\n";
+        return 1;
+    }
+    engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
+
+    WindowOptions w;
+    w.width = eo.screenWidth;
+    w.height = eo.screenHeight;
+    w.fullscreen = o.fullscreen;
+    w.screenshotPath = o.screenshotPath;
+    if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
+    ScenarioSession session(std::move(script));
+    std::string failure;
+    w.beforeFrame = [&](Engine& e, uint64_t frame) {
+        if (!failure.empty()) return;
+        try {
+            session.beforeFrame(e, static_cast<int>(frame));
+        } catch (const ScriptError& err) {
+            failure = err.what();
+            e.platform().quit();
+        }
+    };
+    engine->afterFrame = [&](Engine& e) {
+        const bool last = w.frames > 0 && static_cast<int>(e.time().frame) >= w.frames;
+        session.afterFrame(e, last);
+    };
+    const int status = runWindowed(*engine, w);
+    if (!failure.empty()) {
+        std::cerr << "vollary: " << failure << "\n";
+        return 2;
+    }
+    if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
+        std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace vollary
