@@ -12,7 +12,6 @@
 #include "engine/net/http_client.h"
 #include "engine/overlay/overlay_dump.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_dump.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/scenario.h"
 #include "engine/settings/stored_settings.h"
@@ -199,6 +198,28 @@ Json objectsJson(World& world) {
     return out;
 }
 
+// The main camera as the dump reports it, read through the declared fields so the runner needs
+// nothing of the renderer: the first enabled camera marked main, else the first enabled one.
+Json cameraJson(World& world) {
+    Component* chosen = nullptr;
+    for (SceneObject* o : world.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (Component* c : o->components()) {
+            if (std::string_view(c->className()) != "Camera" || !c->enabled()) continue;
+            if (c->fieldsToJson().value("main", false)) {
+                chosen = c;
+                break;
+            }
+            if (!chosen) chosen = c;
+        }
+        if (chosen && chosen->fieldsToJson().value("main", false)) break;
+    }
+    if (!chosen) return nullptr;
+    const SceneObject& o = chosen->object();
+    return {{"position", vec3Json(o.position())}, {"euler", vec3Json(o.eulerAngles())},
+            {"fieldOfView", chosen->fieldsToJson()["fieldOfView"]}};
+}
+
 Json snapshot(Engine& e, bool quit) {
     Json s;
     s["frame"] = e.time().frame - 1;
@@ -217,7 +238,7 @@ Json snapshot(Engine& e, bool quit) {
     s["objects"] = objectsJson(e.world());
     s["http"] = e.http().takeDump(e.platform().deviceId());
     s["audio"] = e.audio().dump();
-    s["camera"] = cameraDump(e.world());
+    s["camera"] = cameraJson(e.world());
     return s;
 }
 
