@@ -2,6 +2,7 @@
 
 #include "engine/runtime/engine.h"
 #include "game/scenes/runner_test_scene.h"
+#include "game/scenes/start_menu_scene.h"
 #include "game/shell/game_config.h"
 
 namespace vollary {
@@ -10,6 +11,7 @@ void registerVollaryScenes(Engine& engine) {
     // Build order follows the game's scene list; scenes without content yet cannot be loaded.
     for (const std::string& name : ReadSceneNames::scenes) {
         SceneEntry entry{name, nullptr};
+        if (name == "StartMenu") entry.build = buildStartMenuScene;
         engine.addScene(std::move(entry));
     }
     engine.addScene({"RunnerTest", buildRunnerTestScene});

@@ -1,0 +1,24 @@
+#include "game/scenes/about_links.h"
+
+namespace vollary {
+
+const AboutCredits& vollaryAboutCredits() {
+    static const AboutCredits credits = [] {
+        AboutCredits c;
+        c.studioWeb = {"www.quova-studios.example", "https://www.quova-studios.example/"};
+        c.studioAccount = {"@QuovaStudios", "https://social.quova-studios.example/@QuovaStudios"};
+        c.studioMail = {"hello@quova-studios.example", "mailto:hello@quova-studios.example"};
+        c.designer = "Tomas Quiroga";
+        c.additionalDeveloper = "Lena Ferraz";
+        c.musicAuthor = {"Orrin Vale", "https://sounds.quova-studios.example/people/orrin-vale/"};
+        c.cheepAuthor = {"Maya Stroud", "https://sounds.quova-studios.example/sounds/small-bird-cheep/"};
+        c.crashAuthor = {"Jonah Pike", "https://sounds.quova-studios.example/people/jonah-pike/"};
+        c.siblingPhoneStorePage = "https://store.quova-studios.example/phone/zintaro";
+        c.siblingWindowsStorePage = "https://store.quova-studios.example/windows/zintaro";
+        c.siblingMakerPage = "https://www.quova-studios.example/#zintaro";
+        return c;
+    }();
+    return credits;
+}
+
+}  // namespace vollary
