@@ -30,6 +30,7 @@ struct Model {
     float acceleration = 0;
     float dt = 1.f / 60.f;
     bool gravityOn = true;
+    float nearRight = 0;  // right edge of the gap the bird is heading for now
 
     // Distance from the bird's surface to the nearest obstacle (negative when inside).
     float clearance(float x, float y) const {
@@ -75,20 +76,61 @@ float advance(const Model& m, State& s, bool flap) {
     return worst;
 }
 
-// Policy 0 never flaps; the others hold the bird around the next gap's centre plus an offset.
-constexpr float kOffsets[] = {0.f, -1.1f, -0.55f, 0.f, 0.55f, 1.1f};
-constexpr int kPolicies = 6;
+// A way of flying the rest of the horizon: never flap, flap whenever possible (the steepest climb),
+// or hold the bird around a height in each gap ahead: one offset from the centre for the next gap
+// and one for the gaps after it. The "arc" rule flaps while the top of the current arc stays below
+// that height (a quick climb that stops in time); the "gentle" rule only when falling below it.
+struct Policy {
+    enum Kind { Never, Always, Arc, Gentle } kind = Never;
+    float nearOffset = 0, farOffset = 0;
+};
+
+std::vector<Policy> makePolicies() {
+    std::vector<Policy> out{{Policy::Never, 0, 0}, {Policy::Always, 0, 0}};
+    for (Policy::Kind k : {Policy::Arc, Policy::Gentle})
+        for (float n : {-1.4f, -0.7f, 0.f, 0.7f, 1.4f})
+            for (float f : {-0.7f, 0.f, 0.7f}) out.push_back({k, n, f});
+    return out;
+}
+
+const std::vector<Policy>& policies() {
+    static const std::vector<Policy> all = makePolicies();
+    return all;
+}
+
+float goalFor(const Model& m, float x, const Policy& p) {
+    for (const Gap& g : m.gaps) {
+        if (g.right + m.radius <= x) continue;
+        const float lo = g.low + m.radius + 0.3f, hi = g.high - m.radius - 0.3f;
+        const float want = (g.low + g.high) * 0.5f + (g.right <= m.nearRight ? p.nearOffset : p.farOffset);
+        return lo < hi ? std::clamp(want, lo, hi) : (g.low + g.high) * 0.5f;
+    }
+    return m.target(x);
+}
+
+bool policyFlaps(const Model& m, const State& s, const Policy& p) {
+    switch (p.kind) {
+        case Policy::Never: return false;
+        case Policy::Always: return true;
+        case Policy::Arc: {
+            const float rise = s.vy > 0 ? s.vy * s.vy / (2.f * std::max(-m.gravity, 0.1f)) : 0.f;
+            return s.y + rise < goalFor(m, s.x, p);
+        }
+        case Policy::Gentle: return s.y < goalFor(m, s.x, p) && s.vy <= 0.f;
+    }
+    return false;
+}
 
 // Frames survived within the horizon, with the closest approach as a tie-break.
-float rollout(const Model& m, State s, bool flapFirst, int policy, int frames) {
+float rollout(const Model& m, State s, bool flapFirst, const Policy& policy, int frames) {
     float closest = 1e9f;
     int lastFlap = flapFirst ? 0 : -2;
     for (int f = 0; f < frames; ++f) {
         bool flap = false;
         if (f == 0) {
             flap = flapFirst;
-        } else if (policy > 0 && f - lastFlap >= 2) {
-            flap = s.y < m.target(s.x) + kOffsets[policy] && s.vy <= 0.f;
+        } else if (f - lastFlap >= 2) {
+            flap = policyFlaps(m, s, policy);
         }
         if (flap) lastFlap = f;
         const float c = advance(m, s, flap);
@@ -169,6 +211,12 @@ void Autopilot::onFrame() {
         if (segments[i] && !segments[i]->destroyed()) collect(*segments[i], m.boxes);
     std::sort(m.boxes.begin(), m.boxes.end(), [](const Bounds& a, const Bounds& b) { return a.min.x < b.min.x; });
     findGaps(m.boxes, m.gaps);
+    m.nearRight = p.x;
+    for (const Gap& g : m.gaps)
+        if (g.right + m.radius > p.x) {
+            m.nearRight = g.right;
+            break;
+        }
 
     State s;
     s.x = p.x;
@@ -179,7 +227,7 @@ void Autopilot::onFrame() {
     const int frames = std::max(1, static_cast<int>(horizon / std::max(m.dt, 1e-4f)));
 
     float bestFlap = -1, bestWait = -1;
-    for (int policy = 0; policy < kPolicies; ++policy) {
+    for (const Policy& policy : policies()) {
         bestFlap = std::max(bestFlap, rollout(m, s, true, policy, frames));
         bestWait = std::max(bestWait, rollout(m, s, false, policy, frames));
     }

@@ -10,7 +10,7 @@ public:
     // Extra distance kept from every obstacle in the pilot's predictions.
     float safetyMargin = 0.1f;
     // How far ahead the pilot predicts, in seconds.
-    float horizon = 1.3f;
+    float horizon = 2.2f;
 
     void onFrame() override;
 

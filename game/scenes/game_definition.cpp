@@ -1,8 +1,10 @@
 #include "game/scenes/game_definition.h"
 
 #include "engine/runtime/engine.h"
+#include "game/pilot/autopilot.h"
 #include "game/scenes/runner_test_scene.h"
 #include "game/scenes/start_menu_scene.h"
+#include "game/scenes/zintaro_scene.h"
 #include "game/shell/game_config.h"
 
 namespace vollary {
@@ -12,6 +14,7 @@ void registerVollaryScenes(Engine& engine) {
     for (const std::string& name : ReadSceneNames::scenes) {
         SceneEntry entry{name, nullptr};
         if (name == "StartMenu") entry.build = buildStartMenuScene;
+        if (name == "Zintaro") entry.build = buildZintaroScene;
         engine.addScene(std::move(entry));
     }
     engine.addScene({"RunnerTest", buildRunnerTestScene});
@@ -22,7 +25,7 @@ GameDefinition vollaryGame() {
     g.firstScene = "StartMenu";
     g.registerScenes = registerVollaryScenes;
     g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
-    g.enableAutopilot = nullptr;
+    g.enableAutopilot = enableAutopilot;
     return g;
 }
 
