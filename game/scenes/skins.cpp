@@ -130,6 +130,11 @@ InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight) {
     return s;
 }
 
+WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
+    if (screenWidth > screenHeight) return {60, 90};
+    return {90, 60};
+}
+
 ImageHandle achievementPanelImage(int width, int height) {
     const int w = std::max(width, 8), h = std::max(height, 8);
     const float radius = static_cast<float>(std::min(w, h)) * 0.25f;

@@ -43,6 +43,14 @@ bool inGameSkinsSized(const InGameSkins& s);
 // sized for this screen when nothing has sized them yet.
 InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight);
 
+// How much of the screen the in-game windows take, in percent of its width and height: on a portrait
+// screen the width is the short side and the captions need most of it; on a landscape screen the
+// fonts follow the height, so the window takes most of that.
+struct WindowProportions {
+    int width = 0, height = 0;
+};
+WindowProportions inGameWindowProportions(int screenWidth, int screenHeight);
+
 // The achievement pop-up's panel behind its two texts.
 ImageHandle achievementPanelImage(int width, int height);
 
