@@ -7,58 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/picture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    // Mean colour of a region given as fractions of the picture.
-    std::array<double, 3> mean(double x0, double y0, double x1, double y1) const {
-        std::array<double, 3> s{0, 0, 0};
-        int n = 0;
-        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n)
-                for (int c = 0; c < 3; ++c) s[c] += px[(static_cast<size_t>(y) * w + x) * 3 + c];
-        for (auto& v : s) v /= std::max(n, 1);
-        return s;
-    }
-    template <class Fn>
-    int count(double x0, double y0, double x1, double y1, Fn&& pred) const {
-        int n = 0;
-        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x)
-                n += pred(&px[(static_cast<size_t>(y) * w + x) * 3]) ? 1 : 0;
-        return n;
-    }
-    int brightPixels(double x0, double y0, double x1, double y1) const {
-        int n = 0;
-        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-                const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-                n += p[0] > 245 && p[1] > 245 && p[2] > 245;
-            }
-        return n;
-    }
-};
+using vollary::test::haveXvfb;
+using vollary::test::Picture;
 
 int runScene(const fs::path& out, int w, int h) {
     const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1600x1000x24' '" RENDER_TEST_SCENE "' '" +
@@ -68,16 +24,7 @@ int runScene(const fs::path& out, int w, int h) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-Picture load(const fs::path& p) {
-    Picture pic;
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &pic.w, &pic.h, &n, 3);
-    if (data) {
-        pic.px.assign(data, data + static_cast<size_t>(pic.w) * pic.h * 3);
-        stbi_image_free(data);
-    }
-    return pic;
-}
+Picture load(const fs::path& p) { return vollary::test::loadPicture(p); }
 
 class WindowScreenshot : public ::testing::Test {
 protected:
