@@ -100,10 +100,25 @@ void InGameMenus::onGui() {
         if (panel) gui.window(0, rect, fn, "", *panel);
         else gui.window(0, rect, fn, "");
     };
-    if (showPause) open(pauseWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawPause);
+    if (showPause) open(pauseWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawPauseCentred);
     // A current pop-up holds the game-over window back.
     if (showMenu && !achievementShowing)
-        open(menuWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawMenu);
+        open(menuWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawMenuCentred);
+}
+
+// The column stands in the middle of the window's height, whatever room the window leaves.
+void InGameMenus::drawPauseCentred(int windowID) {
+    Gui& gui = engine().gui();
+    gui.flexibleSpace();
+    drawPause(windowID);
+    gui.flexibleSpace();
+}
+
+void InGameMenus::drawMenuCentred(int windowID) {
+    Gui& gui = engine().gui();
+    gui.flexibleSpace();
+    drawMenu(windowID);
+    gui.flexibleSpace();
 }
 
 void InGameMenus::drawPause(int) {

@@ -68,6 +68,8 @@ protected:
     // "Try Zintaro", on every platform but Android.
     void drawCrossPromotion();
     void useSkin(GuiSkin* skin);
+    void drawPauseCentred(int windowID);
+    void drawMenuCentred(int windowID);
     // Buttons and labels of the menus take the window's width, so captions centre in it.
     static GuiOptions wide();
     InGameStatus* pauseBroadcaster() const;

@@ -126,13 +126,33 @@ InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight) {
     inGameMenuAdditions(*s.menu);
     applySkinLook(*s.title);
     applySkinLook(*s.tryAgain);
-    if (!inGameSkinsSized(s)) sizeInGameSkins(s, std::min(screenWidth, screenHeight));
+    const int shortSide = std::min(screenWidth, screenHeight);
+    if (!inGameSkinsSized(s)) sizeInGameSkins(s, shortSide);
+    fitInGameSpacing(s, shortSide);
     return s;
 }
 
+// Captions need about 1.3 times the shorter side in width to stand on one line each, and the five
+// rows of the game-over window about as much in height, plus the fixed padding and margins.
 WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
-    if (screenWidth > screenHeight) return {60, 90};
-    return {90, 60};
+    const int a = std::min(screenWidth, screenHeight);
+    auto percentFor = [](int pixels, int side) { return std::min(94, (pixels * 100 + side - 1) / std::max(side, 1)); };
+    const int w = screenWidth > screenHeight ? percentFor(a * 130 / 100, screenWidth) : 92;
+    return {w, percentFor(a * 115 / 100 + 80, screenHeight)};
+}
+
+void fitInGameSpacing(const InGameSkins& s, int shortSide) {
+    const int a = shortSide;
+    if (s.menu) {
+        GuiStyle& w = s.menu->style(skins::InGameWindowStyle);
+        const int pad = std::max(8, a / 50);
+        w.padding = {pad, pad, pad, pad};
+    }
+    if (s.title) s.title->label.margin = {4, 4, std::max(2, a / 200), std::max(4, a / 100)};
+    if (s.tryAgain) {
+        s.tryAgain->button.padding = {std::max(6, a / 60), std::max(6, a / 60), std::max(4, a / 90), std::max(4, a / 90)};
+        s.tryAgain->button.margin = {8, 8, std::max(4, a / 108), std::max(4, a / 108)};
+    }
 }
 
 ImageHandle achievementPanelImage(int width, int height) {

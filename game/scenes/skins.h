@@ -39,8 +39,12 @@ struct InGameSkins {
 void sizeInGameSkins(const InGameSkins& s, int shortSide);
 bool inGameSkinsSized(const InGameSkins& s);
 
+// Padding and margins of the in-game-only styles (the window panel, the titles, "Try again") for the
+// shorter screen side, so small screens keep room for the text. The shared menu buttons keep theirs.
+void fitInGameSpacing(const InGameSkins& s, int shortSide);
+
 // The three in-game skins with their in-game look in place (also when the start menu made them), and
-// sized for this screen when nothing has sized them yet.
+// sized for this screen when nothing has sized them yet; the in-game spacing fits this screen.
 InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight);
 
 // How much of the screen the in-game windows take, in percent of its width and height: on a portrait

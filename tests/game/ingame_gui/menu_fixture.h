@@ -136,7 +136,7 @@ struct MenuFixture : ::testing::Test {
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
         for (const auto& c : engine->gui().controls())
-            if (c.kind != "window") out.push_back(c.text);
+            if (c.kind != "window" && c.kind != "space") out.push_back(c.text);
         return out;
     }
     std::vector<GuiRect> windows() const {
