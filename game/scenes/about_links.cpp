@@ -1,5 +1,7 @@
 #include "game/scenes/about_links.h"
 
+#include "game/ingame_gui/links.h"
+
 namespace vollary {
 
 const AboutCredits& vollaryAboutCredits() {
@@ -13,9 +15,10 @@ const AboutCredits& vollaryAboutCredits() {
         c.musicAuthor = {"Orrin Vale", "https://sounds.quova-studios.example/people/orrin-vale/"};
         c.cheepAuthor = {"Maya Stroud", "https://sounds.quova-studios.example/sounds/small-bird-cheep/"};
         c.crashAuthor = {"Jonah Pike", "https://sounds.quova-studios.example/people/jonah-pike/"};
-        c.siblingPhoneStorePage = "https://store.quova-studios.example/phone/zintaro";
-        c.siblingWindowsStorePage = "https://store.quova-studios.example/windows/zintaro";
-        c.siblingMakerPage = "https://www.quova-studios.example/#zintaro";
+        // The same pages as the in-game menus' "Try Zintaro".
+        c.siblingPhoneStorePage = links::kZintaroPhoneStorePage;
+        c.siblingWindowsStorePage = links::kZintaroWindowsStorePage;
+        c.siblingMakerPage = links::kZintaroMakerPage;
         return c;
     }();
     return credits;

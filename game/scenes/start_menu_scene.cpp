@@ -17,6 +17,7 @@
 #include "engine/runtime/engine.h"
 #include "game/ranking/ranking_connector_object.h"
 #include "game/scenes/about_links.h"
+#include "game/scenes/skins.h"
 #include "game/shell/game_config.h"
 #include "game/shell/update_pump.h"
 #include "game/start_menu/star_menu_ambience.h"
@@ -31,8 +32,8 @@ const glm::vec4 kLink{0.55f, 0.82f, 1.f, 1.f};
 
 // ---- Skins ----------------------------------------------------------------------------------
 
-// The look of a skin is given once per process, when the skin is first made; the sizes come from
-// the style pass every time the start menu starts.
+// The look of a start-menu skin is given once per process, when the skin is first made; the sizes
+// come from the style pass every time the start menu starts.
 GuiSkin& skin(Gui& gui, const char* name, void (*look)(GuiSkin&)) {
     const bool fresh = !gui.hasSkin(name);
     GuiSkin& s = gui.skin(name);
@@ -116,8 +117,6 @@ void selectLevelLook(GuiSkin& s) {
 }
 
 void selectLevelTitleLook(GuiSkin& s) { s.label.setTextColor(kText); }
-
-void tryAgainLook(GuiSkin& s) { menuLook(s); }
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
@@ -312,13 +311,14 @@ void buildStartMenuScene(Engine& engine) {
     musicManager.loop = &music;
     auto& m = menuObj.addComponent<StartMenuGuiManager>();
 
-    m.InGameMenuSkin = &skin(gui, "InGameMenuSkin", menuLook);
+    // The three skins the in-game menus share take the game's common look.
+    m.InGameMenuSkin = &vollarySkin(gui, skins::InGameMenu);
     m.AboutMenuSkin = &skin(gui, "AboutMenuSkin", aboutLook);
     m.AboutMenuSkinNegrita = &skin(gui, "AboutMenuSkinNegrita", aboutBoldLook);
     m.StartMenuTitleSkin = &skin(gui, "StartMenuTitleSkin", titleLook);
     m.BackButtonSkin = &skin(gui, "BackButtonSkin", backLook);
-    m.InGameMenuTitleSkin = &skin(gui, "InGameMenuTitleSkin", titleLook);
-    m.InGameMenuTryAgainSkin = &skin(gui, "InGameMenuTryAgainSkin", tryAgainLook);
+    m.InGameMenuTitleSkin = &vollarySkin(gui, skins::InGameMenuTitle);
+    m.InGameMenuTryAgainSkin = &vollarySkin(gui, skins::InGameMenuTryAgain);
     m.RankingScrollSkin = &skin(gui, "RankingScrollSkin", rankingScrollLook);
     m.RankingButtonsSkin = &skin(gui, "RankingButtonsSkin", rankingButtonsLook);
     m.SocialButtonsSkin = &skin(gui, "SocialButtonsSkin", menuLook);
