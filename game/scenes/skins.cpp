@@ -132,13 +132,14 @@ InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight) {
     return s;
 }
 
-// Captions need about 1.3 times the shorter side in width to stand on one line each, and the five
-// rows of the game-over window about as much in height, plus the fixed padding and margins.
+// On a portrait screen the captions wrap in the short side, and the game-over window's rows need
+// about 1.15 times that side in height; on a landscape screen they stand on one line in about 1.1
+// times the short side, and the rows need about 0.62 of it. Plus the fixed padding and margins.
 WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
     const int a = std::min(screenWidth, screenHeight);
     auto percentFor = [](int pixels, int side) { return std::min(94, (pixels * 100 + side - 1) / std::max(side, 1)); };
-    const int w = screenWidth > screenHeight ? percentFor(a * 130 / 100, screenWidth) : 92;
-    return {w, percentFor(a * 115 / 100 + 80, screenHeight)};
+    if (screenWidth > screenHeight) return {percentFor(a * 110 / 100 + 60, screenWidth), percentFor(a * 62 / 100 + 130, screenHeight)};
+    return {92, percentFor(a * 115 / 100 + 80, screenHeight)};
 }
 
 void fitInGameSpacing(const InGameSkins& s, int shortSide) {

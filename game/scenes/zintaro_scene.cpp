@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/runtime/engine.h"
+#include "engine/text/font.h"
 #include "engine/settings/stored_settings.h"
 #include "game/flight/energy_power_up.h"
 #include "game/flight/f_light_changer.h"
@@ -22,9 +23,11 @@
 #include "game/flight/gui_energy_manager.h"
 #include "game/flight/level_end_position.h"
 #include "game/flight/play_cheep.h"
+#include "game/ingame_gui/in_game_gui_helpers.h"
 #include "game/ingame_gui/in_game_gui_manager.h"
 #include "game/ranking/ranking_connector_object.h"
 #include "game/records/achievement_manager.h"
+#include "game/scenes/skins.h"
 #include "game/scenes/zintaro_layout.h"
 #include "game/shell/in_game_status.h"
 #include "game/shell/pause_resume_particles.h"
@@ -308,15 +311,32 @@ void buildZintaroScene(Engine& engine) {
         *bars[k] = &img;
     }
 
-    // The achievement pop-up starts out of view.
+    // The achievement pop-up: a panel with a title and a description under the tube counter. It is
+    // placed in view; it leaves the screen on its third frame and the in-game menu brings it down.
+    const int sw = engine.platform().screenWidth(), sh = engine.platform().screenHeight();
+    const float titleLine = Font::get(FontFace::Bold).lineHeight(static_cast<float>(achievementTitleFontSize(sw)));
+    const float descLine = Font::get(FontFace::Regular).lineHeight(static_cast<float>(achievementDescriptionFontSize(sw)));
+    const float pad = titleLine * 0.4f;
+    const float counterLine = Font::get(FontFace::Regular).lineHeight(static_cast<float>(shortSide / 9));
     SceneObject& popup = w.create("AchievementGUI");
-    popup.setPosition({0.5f, 1.9f, 2.f});
-    TextOverlay& title = text(w, "AchievementTitleText", {0.f, 0.f, 0.f}, shortSide / 18, Alignment::UpperCenter, "");
+    popup.setPosition({0.5f, 0.96f - (counterLine + pad * 2.f) / static_cast<float>(sh), 2.f});
+    auto& panel = popup.addComponent<ImageOverlay>();
+    const int panelW = sw * 9 / 10, panelH = static_cast<int>(titleLine + descLine + pad * 3.f);
+    panel.image = achievementPanelImage(panelW, panelH);
+    panel.pivot = {0.5f, 1.f};
+    panel.pixelInset = {0.f, pad, static_cast<float>(panelW), static_cast<float>(panelH)};
+    popup.addComponent<HideAchievementOn3Frame>();
+    TextOverlay& title = text(w, "AchievementTitleText", {0.f, 0.f, 0.f}, achievementTitleFontSize(sw), Alignment::UpperCenter, "");
     title.object().setParent(&popup);
-    title.object().setLocalPosition({0.f, 0.f, 0.f});
-    TextOverlay& desc = text(w, "AchievementDescriptionText", {0.f, 0.f, 0.f}, shortSide / 26, Alignment::UpperCenter, "");
+    title.object().setLocalPosition({0.f, 0.f, 1.f});
+    title.font = FontFace::Bold;
+    title.color = {1.f, 0.85f, 0.25f, 1.f};
+    title.object().addComponent<InGameGUIStyleAdjuster>();
+    TextOverlay& desc = text(w, "AchievementDescriptionText", {0.f, 0.f, 0.f}, achievementDescriptionFontSize(sw), Alignment::UpperCenter, "");
     desc.object().setParent(&popup);
-    desc.object().setLocalPosition({0.f, -0.04f, 0.f});
+    desc.object().setLocalPosition({0.f, 0.f, 1.f});
+    desc.pixelInset = {0.f, -(titleLine + pad * 0.5f), 0.f, 0.f};
+    desc.object().addComponent<InGameGUIStyleAdjuster>();
 
     // The pause broadcaster, with what it pauses.
     SceneObject& status = w.create("InGameStatus");
@@ -362,11 +382,14 @@ void buildZintaroScene(Engine& engine) {
     light.lightEnergy = 1000.f;
     light.EnergyDecreaseFactor = 60.f;
 
-    menu.menuBoxWidthProportion = 80;
-    menu.menuBoxHeightProportion = 50;
-    menu.InGameMenuSkin = &engine.gui().skin("InGameMenuSkin");
-    menu.InGameMenuTitleSkin = &engine.gui().skin("InGameMenuTitleSkin");
-    menu.InGameMenuTryAgainSkin = &engine.gui().skin("InGameMenuTryAgainSkin");
+    // The menus draw with the skins the start menu sized (sized here when this scene comes first).
+    const WindowProportions proportions = inGameWindowProportions(sw, sh);
+    menu.menuBoxWidthProportion = proportions.width;
+    menu.menuBoxHeightProportion = proportions.height;
+    const InGameSkins menuSkins = prepareInGameSkins(engine.gui(), sw, sh);
+    menu.InGameMenuSkin = menuSkins.menu;
+    menu.InGameMenuTitleSkin = menuSkins.title;
+    menu.InGameMenuTryAgainSkin = menuSkins.tryAgain;
     menu.timeToShowAchievement = 3.f;
     menu.drawStar = Image::star("Star", 100, {1.f, 0.85f, 0.2f, 1.f});
     menu.achievementGUI = &popup;
