@@ -263,20 +263,25 @@ void buildStartMenuScene(Engine& engine) {
     chill.secondsToRotate = 4.f;
     chill.angleSmooth = 0.5f;
 
-    // The bird of the arcade game turns on its stand behind the menu.
+    // The bird of the arcade game turns on its stand below the menu.
     SceneObject& bird = w.create("Zintaro");
-    bird.setPosition({0.f, 1.2f, 0.f});
-    bird.setLocalScale(glm::vec3(1.4f));
+    bird.setPosition({0.f, -1.7f, 2.f});
+    bird.setLocalScale(glm::vec3(0.9f));
     buildShowcaseBird(w, bird);
     auto& spin = bird.addComponent<MainMenuZintaroRotation>();
     spin.rotateY = 45.f;
 
-    // The launcher's level picture, in the top part of the window, hidden until a level is chosen.
+    // The launcher's level picture sits in the room its spacer line keeps free at the top of the
+    // window (placed for the screen the scene starts on).
+    const int wProportion = 96, hProportion = 80;
+    const float spacer = static_cast<float>(shortSide) * 0.45f;
+    const float windowTop = sw > sh ? 0.f : static_cast<float>((sh - sh * hProportion / 100) / 2);
+    const float pictureCentre = windowTop + 16.f + spacer * 0.5f;
     SceneObject& intro = w.create("LevelIntro");
-    intro.setPosition({0.5f, 0.66f, 1.f});
+    intro.setPosition({0.5f, 1.f - pictureCentre / static_cast<float>(sh), 1.f});
     auto& introImage = intro.addComponent<ImageOverlay>();
     introImage.pivot = {0.5f, 0.5f};
-    introImage.pixelInset = {0.f, 0.f, shortSide * 0.6f, shortSide * 0.4f};
+    introImage.pixelInset = {0.f, 0.f, spacer * 0.9f * 1.5f, spacer * 0.9f};
     intro.setActive(false);
 
     // The help picture covers the screen while the help screen is shown.
@@ -327,7 +332,7 @@ void buildStartMenuScene(Engine& engine) {
     m.StartMenuSelectLevelSkin = &skin(gui, "StartMenuSelectLevelSkin", selectLevelLook);
     // The launcher's spacer line keeps the room of the level picture free (this skin is not sized
     // by the style pass).
-    m.StartMenuSelectLevelTitleSkin->label.fixedHeight = static_cast<float>(shortSide) * 0.45f;
+    m.StartMenuSelectLevelTitleSkin->label.fixedHeight = spacer;
 
     m.meRankingColor = {1.f, 0.85f, 0.25f, 1.f};
     const glm::vec4 boxFill{0.06f, 0.07f, 0.12f, 1.f}, boxBorder{0.85f, 0.9f, 1.f, 1.f}, tick{1.f, 0.85f, 0.25f, 1.f};
@@ -352,8 +357,8 @@ void buildStartMenuScene(Engine& engine) {
     m.LevelIntro = &intro;
     m.helpTexture = &helpImage;
     m.chivatex = &chivatex;
-    m.wProportion = 90;
-    m.hProportion = 80;
+    m.wProportion = wProportion;
+    m.hProportion = hProportion;
     m.starW = shortSide / 8;
     m.starH = shortSide / 8;
     m.aboutCredits = vollaryAboutCredits();

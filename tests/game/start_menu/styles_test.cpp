@@ -91,6 +91,9 @@ TEST_F(StyleEdges, FontSixtyFourKeepsTheSixtyFourPixelImages) {
 TEST_F(StyleEdges, OrientationChangeRestylesOnceAndDrawsFullHeightInThatPass) {
     open(1080, 1920);
     StartMenuGuiManager& m = menu();
+    m.wProportion = 90;
+    m.hProportion = 80;
+    frame();
     EXPECT_FALSE(m.screenIsWide());
     auto window = [&] {
         for (const auto& c : engine->gui().controls())
@@ -119,6 +122,9 @@ TEST_F(StyleEdges, OrientationChangeRestylesOnceAndDrawsFullHeightInThatPass) {
 
 TEST_F(StyleEdges, SquareScreenIsNotWide) {
     open(1000, 1000);
+    menu().wProportion = 90;
+    menu().hProportion = 80;
+    frame();
     EXPECT_FALSE(menu().screenIsWide());
     for (const auto& c : engine->gui().controls()) {
         if (c.kind == "window") {

@@ -208,7 +208,8 @@ TEST_P(StylesThroughTheRunner, ScreensDrawWithTheWorkedValues) {
     const json& win = snaps[0]["gui"][0];
     ASSERT_EQ(win["kind"], "window");
     const int sw = landscape ? v.h : v.w, sh = landscape ? v.w : v.h;
-    const int w = sw * 90 / 100, h = landscape ? sh : sh * 80 / 100;
+    const int wp = menuFields(snaps[0])["wProportion"], hp = menuFields(snaps[0])["hProportion"];
+    const int w = sw * wp / 100, h = landscape ? sh : sh * hp / 100;
     EXPECT_EQ(win["rect"], json::array({(sw - w) / 2, (sh - h) / 2, w, h}));
 }
 
