@@ -245,10 +245,10 @@ void buildStartMenuScene(Engine& engine) {
     ensureRankingConnector(engine);
     w.create("MainThreadEventManager").addComponent<MainThreadEventManager>();
 
-    // Look: a bright day behind the menu.
+    // Look: an evening sky behind the menu, dark enough for the light captions.
     auto& env = w.create("Environment").addComponent<Environment>();
-    env.skyTop = {0.30f, 0.55f, 0.92f, 1.f};
-    env.skyHorizon = {0.85f, 0.92f, 1.f, 1.f};
+    env.skyTop = {0.04f, 0.07f, 0.22f, 1.f};
+    env.skyHorizon = {0.30f, 0.32f, 0.55f, 1.f};
     env.fog = false;
     SceneObject& sun = w.create("Sun");
     sun.setEulerAngles({35.f, -40.f, 0.f});
