@@ -282,3 +282,45 @@ TEST(RankingSlowServer, ShowsLoadingUntilTheReplyComes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Daily replies come fast, weekly ones slowly; each reply names its board and its request number.
+TEST(RankingSlowServer, OnlyTheNewestDownloadReachesTheScreen) {
+    httplib::Server server;
+    std::atomic<int> requests{0}, lastDaily{0};
+    std::atomic<bool> stopping{false};
+    server.Get(R"(/game/ranking/(day|week|global)/1)", [&](const httplib::Request& req, httplib::Response& res) {
+        const int n = ++requests;
+        const std::string board = req.matches[1];
+        if (board == "day") lastDaily = n;
+        const int waitMs = board == "week" ? 450 : 150;
+        for (int k = 0; k < waitMs / 10 && !stopping; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const json body = {{"status", 0}, {"my_position", 0},
+                           {"ranking", json::array({{{"position", 1}, {"name", board + "#" + std::to_string(n)}, {"points", 1}, {"os", "x"}}})}};
+        res.set_content(body.dump(), "application/json");
+    });
+    server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"status": 0})", "application/json"); });
+    server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    MenuScript s;
+    s.settings({{"nickSynchronized", 1}, {"scoreSynchronized", 1}});
+    s.click("Ranking (0)").click("Weekly").click("Daily");
+    waitForReply(s);
+    auto r = runMenu(s, {"--ranking-url", "http://127.0.0.1:" + std::to_string(port)});
+    stopping = true;
+    server.stop();
+    t.join();
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const json& last = r.dump["snapshots"].back();
+    EXPECT_NE(control(last, "Daily", "label"), nullptr);
+    const auto rows = listRows(last);
+    ASSERT_EQ(rows.size(), 1u);
+    // The second daily download, not the first one that came back before it.
+    EXPECT_EQ(rows[0]["text"], "1\tday#" + std::to_string(lastDaily.load()) + "\t1");
+    EXPECT_GT(lastDaily.load(), 1);
+    EXPECT_EQ(requests.load(), 3);
+}
+
+}  // namespace
