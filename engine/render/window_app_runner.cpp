@@ -9,16 +9,7 @@ namespace vollary {
 
 int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     Script script;
-    try {
-        if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
-    } catch (const ScriptError& e) {
-        std::cerr << "vollary: " << e.what() << "\n";
-        return 2;
-    }
-    if (auto bad = checkScene(o, game)) {
-        std::cerr << "vollary: " << *bad << "\n";
-        return 2;
-    }
+    if (!prepareRun(o, game, script)) return 2;
     RunnerOptions eo = o;
     if (!o.screenSet) {
         eo.screenWidth = 1280;

@@ -350,19 +350,24 @@ std::optional<std::string> checkScene(const RunnerOptions& o, const GameDefiniti
     return std::nullopt;
 }
 
-int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
-    // Everything that can be checked before the run is checked before anything is written.
-    Script script;
+bool prepareRun(const RunnerOptions& o, const GameDefinition& game, Script& script) {
     try {
         if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
     } catch (const ScriptError& e) {
         std::cerr << "vollary: " << e.what() << "\n";
-        return 2;
+        return false;
     }
     if (auto bad = checkScene(o, game)) {
         std::cerr << "vollary: " << *bad << "\n";
-        return 2;
+        return false;
     }
+    return true;
+}
+
+int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
+    // Everything that can be checked before the run is checked before anything is written.
+    Script script;
+    if (!prepareRun(o, game, script)) return 2;
     const std::string first = o.scene.empty() ? game.firstScene : o.scene;
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
 

@@ -72,6 +72,9 @@ private:
 
 // A one-line reason when the first scene is not one the game can open.
 std::optional<std::string> checkScene(const RunnerOptions& options, const GameDefinition& game);
+// Loads the script and checks the first scene before anything is written; false after one line
+// on stderr saying what is wrong (the caller exits with 2).
+bool prepareRun(const RunnerOptions& options, const GameDefinition& game, Script& script);
 
 // The engine for a run: data dir, settings, device identity, platform, screen, seed, scenes.
 // Throws std::runtime_error when the data dir cannot be used.

@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kDevice = "e2e-device-0000000001";
 
-bool isMeColour(const json& c) {
-    const float want[] = {1.f, 0.85f, 0.25f, 1.f};
-    if (!c.is_array() || c.size() != 4) return false;
-    for (size_t k = 0; k < 4; ++k)
-        if (std::fabs(c[k].get<float>() - want[k]) > 1e-5f) return false;
-    return true;
-}
 
 // Rows of the ranking list: the labels after the tab buttons, as the start menu draws them.
 std::vector<json> rankingRows(const json& snapshot) {
@@ -39,7 +32,7 @@ std::vector<json> rankingRows(const json& snapshot) {
 const json* ownRow(const json& snapshot) {
     static json found;
     for (const auto& r : rankingRows(snapshot))
-        if (isMeColour(r["style"]["textColor"])) {
+        if (isOwnRowColour(r["style"]["textColor"])) {
             found = r;
             return &found;
         }
@@ -132,7 +125,7 @@ TEST_F(RankingEndToEnd, NicknameScoreAndTheThreeRankingsWithTheOwnRow) {
         const auto rows = rankingRows(snaps[k]);
         ASSERT_GE(rows.size(), 3u);
         EXPECT_EQ(rows[0]["text"], "1\tHeron\t1000");
-        EXPECT_FALSE(isMeColour(rows[0]["style"]["textColor"]));
+        EXPECT_FALSE(isOwnRowColour(rows[0]["style"]["textColor"]));
     }
     std::vector<std::string> paths;
     for (const auto& snap : snaps)

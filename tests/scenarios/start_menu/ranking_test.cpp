@@ -21,13 +21,6 @@ namespace srv = vollary::server;
 namespace {
 
 constexpr const char* kDevice = "start-menu-device-0001";
-bool isMeColour(const json& c) {
-    const float want[] = {1.f, 0.85f, 0.25f, 1.f};
-    if (!c.is_array() || c.size() != 4) return false;
-    for (size_t k = 0; k < 4; ++k)
-        if (std::fabs(c[k].get<float>() - want[k]) > 1e-5f) return false;
-    return true;
-}
 
 struct RankingServerFixture : ::testing::Test {
     TempDir dir;
@@ -136,8 +129,8 @@ TEST_F(RankingServerFixture, ShowsLoadingThenTheRowsWithTheGapAndTheOwnRow) {
     const auto rows = listRows(*loaded);
     const json& mine = rows.back();
     EXPECT_EQ(mine["text"].get<std::string>().rfind("21\t", 0), 0u) << mine["text"];
-    EXPECT_TRUE(isMeColour(mine["style"]["textColor"])) << mine["style"]["textColor"];
-    EXPECT_FALSE(isMeColour(rows[0]["style"]["textColor"]));
+    EXPECT_TRUE(isOwnRowColour(mine["style"]["textColor"])) << mine["style"]["textColor"];
+    EXPECT_FALSE(isOwnRowColour(rows[0]["style"]["textColor"]));
     // The colour lives in a style of its own: the skin's label keeps its colour and size.
     EXPECT_EQ(mine["style"]["fontSize"], rows[0]["style"]["fontSize"]);
     EXPECT_EQ(mine["style"]["margin"], rows[0]["style"]["margin"]);
@@ -158,7 +151,7 @@ TEST_F(RankingServerFixture, WideScreenSeparatesTheColumnsWithTwoTabs) {
     // Positions 1 to 5, then this device level with Bird6 and its neighbours: no gap marker.
     for (const auto& row : rows) EXPECT_NE(row["text"], ". . .");
     bool mine = false;
-    for (const auto& row : rows) mine = mine || isMeColour(row["style"]["textColor"]);
+    for (const auto& row : rows) mine = mine || isOwnRowColour(row["style"]["textColor"]);
     EXPECT_TRUE(mine);
 }
 

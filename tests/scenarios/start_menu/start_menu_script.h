@@ -3,6 +3,7 @@
 // a step shows the screen the step led to.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ inline std::vector<std::string> captions(const json& snapshot, std::vector<std::
         if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) out.push_back(c.at("text"));
     }
     return out;
+}
+
+// The colour the ranking list gives the player's own row.
+inline bool isOwnRowColour(const json& c) {
+    const float want[] = {1.f, 0.85f, 0.25f, 1.f};
+    if (!c.is_array() || c.size() != 4) return false;
+    for (size_t k = 0; k < 4; ++k)
+        if (std::abs(c[k].get<float>() - want[k]) > 1e-5f) return false;
+    return true;
 }
 
 inline const json* control(const json& snapshot, const std::string& text, const std::string& kind = "") {
