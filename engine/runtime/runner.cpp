@@ -1,5 +1,6 @@
 #include "engine/runtime/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -155,6 +156,13 @@ public:
             } else {
                 fs::remove(s.path, ec);
             }
+        }
+        // A file the run moved aside (an unreadable store) is back in place above; its moved copy
+        // is the run's own and goes. Files of anyone else stay.
+        for (auto& e : fs::directory_iterator(dir_, ec)) {
+            const std::string name = e.path().filename().string();
+            const bool ours = name.rfind("settings.db", 0) == 0 || name.rfind("device-id", 0) == 0;
+            if (ours && std::find(before_.begin(), before_.end(), name) == before_.end()) fs::remove(e.path(), ec);
         }
     }
 

@@ -1,6 +1,7 @@
 // The headless runner's contract, checked on the small runner test scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -144,4 +145,34 @@ TEST(Runner, BadInputLeavesAnExistingDataDirAsItWas) {
     EXPECT_EQ(b.status, 2);
     auto c = runHeadless({"--scene", "RunnerTest", "--frames", "1"}, "[]", data.str());
     EXPECT_EQ(c.dump["snapshots"][0]["settings"]["nick"], "Wren");
+}
+
+TEST(Runner, BadInputPutsBackAnUnreadableStoreExactlyAsItWas) {
+    TempDir data;
+    const std::string garbage = "this is not a settings database\n";
+    std::ofstream(data.path() / "settings.db") << garbage;
+    std::ofstream(data.path() / "device-id") << "0123456789abcdef0123456789abcdef\n";
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
+    EXPECT_EQ(r.status, 2);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"device-id", "settings.db"}));
+    std::ifstream in(data.path() / "settings.db");
+    std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(back, garbage);
+}
+
+TEST(Runner, UnreadableStoreIsMovedAsideAndTheRunGoesOn) {
+    TempDir data;
+    std::ofstream(data.path() / "settings.db") << "garbage";
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])", data.str());
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    int moved = 0;
+    for (auto& e : fs::directory_iterator(data.path())) moved += e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0;
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(r.dump["snapshots"][0]["settings"]["nick"], "Wren");
+    bool reported = false;
+    for (auto& line : r.dump["snapshots"][0]["log"]) reported |= line.get<std::string>().find("settings.db.corrupt-") != std::string::npos;
+    EXPECT_TRUE(reported);
 }
