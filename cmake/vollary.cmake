@@ -40,5 +40,5 @@ function(vollary_test name)
   target_link_libraries(${name} PRIVATE vollary_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VOLLARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                VOLLARY_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
