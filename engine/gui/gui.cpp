@@ -905,10 +905,11 @@ void Gui::label(std::string_view text, const GuiOptions& o) {
     label(text, style, o);
 }
 
-void Gui::label(std::string_view text, const GuiStyle& style, const GuiOptions& opt) {
-    Impl& m = *impl_;
+namespace {
+// Labels and boxes: a background and a text, no input.
+void passiveTextControl(Gui::Impl& m, const char* kind, std::string_view text, const GuiStyle& style, const GuiOptions& opt) {
     if (!m.inPass) return;
-    Node n = m.leafFor("label", style, opt);
+    Node n = m.leafFor(kind, style, opt);
     n.hasText = true;
     n.text = std::string(text);
     const int idx = m.place(std::move(n));
@@ -918,7 +919,12 @@ void Gui::label(std::string_view text, const GuiStyle& style, const GuiOptions& 
         m.drawImage(r, style.normal.background, style.border, {1, 1, 1, 1});
         m.drawText(inset(r, style.padding), text, style, style.normal.textColor);
     }
-    m.record("label", text, r, style, GuiState::Normal);
+    m.record(kind, text, r, style, GuiState::Normal);
+}
+}  // namespace
+
+void Gui::label(std::string_view text, const GuiStyle& style, const GuiOptions& opt) {
+    passiveTextControl(*impl_, "label", text, style, opt);
 }
 
 bool Gui::button(std::string_view text, const GuiOptions& o) {
@@ -1120,20 +1126,8 @@ void Gui::box(const ImageHandle& image, const GuiStyle& style, const GuiOptions&
 }
 
 void Gui::box(std::string_view text, const GuiOptions& opt) {
-    Impl& m = *impl_;
-    if (!m.inPass) return;
-    const GuiStyle style = m.skin().box;
-    Node n = m.leafFor("box", style, opt);
-    n.hasText = true;
-    n.text = std::string(text);
-    const int idx = m.place(std::move(n));
-    if (m.layoutPass) return;
-    const GuiRect r = m.screenRect(idx);
-    if (idx >= 0) {
-        m.drawImage(r, style.normal.background, style.border, {1, 1, 1, 1});
-        m.drawText(inset(r, style.padding), text, style, style.normal.textColor);
-    }
-    m.record("box", text, r, style, GuiState::Normal);
+    const GuiStyle style = impl_->skin().box;
+    passiveTextControl(*impl_, "box", text, style, opt);
 }
 
 void Gui::space(float pixels) {
