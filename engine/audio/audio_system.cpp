@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "engine/audio/synth.h"
-#include "engine/runtime/engine.h"
+#include "engine/platform/log.h"
 
 namespace vollary {
 
@@ -76,7 +76,7 @@ struct AudioSystem::Voice {
     }
 };
 
-AudioSystem::AudioSystem(World& world) : world_(world), device_(makeNullAudioDevice()) {}
+AudioSystem::AudioSystem(World& world, Log* log) : world_(world), log_(log), device_(makeNullAudioDevice()) {}
 
 AudioSystem::~AudioSystem() {
     closeDevice();
@@ -85,8 +85,8 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::log(const std::string& line) {
-    if (world_.hasEngine())
-        world_.engine().log().write(line);
+    if (log_)
+        log_->write(line);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
 }

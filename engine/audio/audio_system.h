@@ -32,11 +32,14 @@ namespace vollary {
 // Gentle saturation for the mix bus: unchanged up to 0.75, then bending toward ±1 and never past it.
 float softClip(float x);
 
+class Log;
+
 class AudioSystem : public WorldObserver {
 public:
     static constexpr int kSampleRate = AudioClip::kDefaultRate;
 
-    explicit AudioSystem(World& world);
+    // Lines about the device go to `log` when given, else to stderr.
+    explicit AudioSystem(World& world, Log* log = nullptr);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -89,6 +92,7 @@ private:
     void removeVoice(const AudioSource* s);
 
     World& world_;
+    Log* log_ = nullptr;
     std::vector<AudioSource*> sources_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
     std::vector<std::string> warnedClips_;

@@ -19,7 +19,7 @@ Engine::Engine(Options options) : world_(this), random_(options.seed) {
     physics_ = std::make_unique<PhysicsWorld>(world_);
     world_.addObserver(physics_.get());
     gui_ = std::make_unique<Gui>();
-    audio_ = std::make_unique<AudioSystem>(world_);
+    audio_ = std::make_unique<AudioSystem>(world_, &log_);
     world_.addObserver(audio_.get());
     http_ = std::make_unique<HttpClient>();
 }
