@@ -113,6 +113,19 @@ TEST(Pitch, TiltGlidesTowardTheTargetAboutTheDepthAxis) {
     }
 }
 
+TEST(Pitch, WithoutASlopeEverySpeedBringsTheBirdBackLevel) {
+    for (float vy : {-15.f, 0.f, 25.f}) {
+        ArcadeWorld a({});
+        a.startUp();
+        a.v->rotationMultiplier = 0.f;
+        a.v->angleSmooth = 60.f;  // t = 1 at 1/60 s
+        a.bird->setLocalEulerAngles({0.f, 0.f, 30.f});
+        a.rb->velocity.y = vy;
+        a.frame();
+        EXPECT_NEAR(a.bird->localEulerAngles().z, 0.f, 1e-4) << vy;
+    }
+}
+
 TEST(Pitch, OptionOffOrLookToWhereIGoLeavesTheBirdUntilted) {
     for (int variant = 0; variant < 2; ++variant) {
         ArcadeWorld a({});

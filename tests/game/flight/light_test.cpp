@@ -124,6 +124,18 @@ TEST(Light, TouchesOnTheLeftHalfLightOnlyWhileHeld) {
     }
 }
 
+TEST(Light, ATouchOnTheLeftHalfAlsoFlapsButOnlyAsItBegins) {
+    LitWorld a;
+    a.startUp();
+    a.engine->input().touch(1, TouchPhase::Began, {100.f, 800.f});
+    a.frame();
+    EXPECT_TRUE(a.lit());
+    EXPECT_FLOAT_EQ(a.rb->velocity.y, 6.f);
+    a.frames(3);  // held: still lit, no further kick
+    EXPECT_TRUE(a.lit());
+    EXPECT_FLOAT_EQ(a.rb->velocity.y, 6.f);
+}
+
 TEST(Light, APausedSwitchKeepsItsStateAndEnergy) {
     LitWorld a;
     a.engine->input().pressKey(Key::Space);

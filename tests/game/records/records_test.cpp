@@ -113,6 +113,19 @@ TEST(Records, AnEqualScoreIsNoRecordButIsSentAndCounted) {
     EXPECT_TRUE(contains(r[0], "&mode=Arcade&dead=True&stage=")) << r[0];
 }
 
+TEST(Records, ALowerScoreLeavesTheBestAndTheDistanceIsTruncatedTowardZero) {
+    RecordWorld<AchievementManager> w("Zintaro", {{"Tubes", 9}, {"Overall records", 2}, {"Overall distance", 100},
+                                                  {"nickSynchronized", 1}, {"scoreSynchronized", 1}});
+    w.endRun(4, -3.7f);
+    EXPECT_EQ(w.stored("Tubes"), 9);
+    EXPECT_EQ(w.stored("Overall records"), 2);
+    EXPECT_EQ(w.stored("Overall distance"), 97);
+    EXPECT_EQ(w.stored("Overall tubes"), 4);
+    const auto r = w.requests();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(contains(r[0], "&points=4&")) << r[0];
+}
+
 TEST(Records, GameOverIsProcessedOncePerRunAndAgainAfterRestart) {
     RecordWorld<AchievementManager> w("Zintaro", {{"nickSynchronized", 1}, {"scoreSynchronized", 1}});
     w.endRun(3, 57.9f, 2);
