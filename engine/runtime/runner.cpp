@@ -125,7 +125,14 @@ public:
     explicit DataDirGuard(fs::path dir) : dir_(std::move(dir)) {
         std::error_code ec;
         existed_ = fs::exists(dir_, ec);
-        if (!existed_) return;
+        if (!existed_) {
+            // Folders above it that the run would create go too, deepest first.
+            for (fs::path up = dir_.parent_path(); !up.empty() && !fs::exists(up, ec); up = up.parent_path()) {
+                missingParents_.push_back(up);
+                if (up == up.parent_path()) break;
+            }
+            return;
+        }
         for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id"}) {
             Saved s{dir_ / name, false, {}};
             std::ifstream in(s.path, std::ios::binary);
@@ -147,6 +154,7 @@ public:
             for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id", "device-id.tmp"})
                 fs::remove(dir_ / name, ec);
             fs::remove(dir_, ec);  // only if empty
+            for (const auto& up : missingParents_) fs::remove(up, ec);
             return;
         }
         for (auto& s : saved_) {
@@ -174,6 +182,7 @@ private:
     };
     fs::path dir_;
     bool existed_ = false;
+    std::vector<fs::path> missingParents_;
     std::vector<Saved> saved_;
     std::vector<std::string> before_;
 };

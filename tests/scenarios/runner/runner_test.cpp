@@ -132,7 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--scene", "RunnerTest", "--frames", "10"},
                  R"([{"frame": 1, "settings": {"nick": "Wren"}}, {"frame": 5, "click": "No such button"}])",
                  "frame 5, event 1 (click): no control shows the caption 'No such button'"},
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Twin", "nth": 2}])",
+                 "frame 3, event 0 (click): no control shows the caption 'Twin' 3 times"},
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Press", "kind": "toggle"}])",
+                 "frame 3, event 0 (click): no control shows the caption 'Press' as a toggle"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "click": "Press", "nth": -1}])", "\"nth\" must be"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "touch": "pressed", "id": 1, "at": [1, 2]}])",
+                 "frame 1, event 0 (touch): unknown touch phase \"pressed\""},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "mouse": "down"}])", "frame 1, event 0 (mouse): missing \"at\""},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "settings": {"Tubes": 1.5}}])",
+                 "frame 1, event 0 (settings): setting \"Tubes\" must be"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "space", "action": "hold"}])",
+                 "frame 1, event 1 (key): \"action\" must be"},
         BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
+        BadInput{{"--scene"}, "[]", "--scene needs a value"},
+        BadInput{{"--screen", "1080"}, "[]", "--screen must be WIDTHxHEIGHT"},
+        BadInput{{"--dt", "0"}, "[]", "--dt must be a number of seconds above 0"},
+        BadInput{{"--ranking-url", "ftp://127.0.0.1"}, "[]", "--ranking-url must start with http"},
         BadInput{{"--platform", "amiga"}, "[]", "unknown platform 'amiga'"},
         BadInput{{"--bogus"}, "[]", "unknown option '--bogus'"}));
 
@@ -175,4 +191,12 @@ TEST(Runner, UnreadableStoreIsMovedAsideAndTheRunGoesOn) {
     bool reported = false;
     for (auto& line : r.dump["snapshots"][0]["log"]) reported |= line.get<std::string>().find("settings.db.corrupt-") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+TEST(Runner, BadInputRemovesTheFoldersItMadeForANewDataDir) {
+    TempDir root;
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])",
+                         (root.path() / "a" / "b" / "data").string());
+    EXPECT_EQ(r.status, 2) << r.stderrText;
+    EXPECT_TRUE(fs::is_empty(root.path()));
 }
