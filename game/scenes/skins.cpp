@@ -142,6 +142,19 @@ WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
     return {92, percentFor(a * 115 / 100 + 80, screenHeight)};
 }
 
+void fitMenuSpacing(GuiSkin& skin, int shortSide) {
+    const int a = shortSide;
+    const int gap = std::max(1, a / 160);
+    const int side = std::max(4, a / 60);
+    skin.button.padding = {side, side, gap, gap};
+    skin.button.margin = {std::max(2, a / 135), std::max(2, a / 135), gap, gap};
+    const int line = std::max(1, a / 360);
+    skin.label.padding = {2, 2, line, line};
+    skin.label.margin = {4, 4, gap, gap};
+    const int edge = std::max(1, a / 200);
+    skin.window.padding = {side, side, edge, edge};
+}
+
 void fitInGameSpacing(const InGameSkins& s, int shortSide) {
     const int a = shortSide;
     if (s.menu) {

@@ -43,6 +43,13 @@ bool inGameSkinsSized(const InGameSkins& s);
 // shorter screen side, so small screens keep room for the text. The shared menu buttons keep theirs.
 void fitInGameSpacing(const InGameSkins& s, int shortSide);
 
+// Padding and margins of a menu skin's buttons, labels and window for the shorter screen side. The
+// fonts grow with the short side, so the room around them does too: with fixed pixels the tallest
+// start-menu screens (the main menu's seven rows, the game mode screen's three-line title, two
+// labels, two buttons and "Back") ran out of a landscape window as high as the screen on small and
+// common desktop screens. Toggles keep what the style pass gives them.
+void fitMenuSpacing(GuiSkin& skin, int shortSide);
+
 // The three in-game skins with their in-game look in place (also when the start menu made them), and
 // sized for this screen when nothing has sized them yet; the in-game spacing fits this screen.
 InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight);

@@ -273,7 +273,9 @@ void buildStartMenuScene(Engine& engine) {
 
     // The launcher's level picture sits in the room its spacer line keeps free at the top of the
     // window (placed for the screen the scene starts on).
-    const int wProportion = 96, hProportion = 80;
+    // On a portrait screen of less than 16:10 the game mode screen's title and labels wrap to two
+    // lines each in the narrow window and need nearly the whole height.
+    const int wProportion = 96, hProportion = sh * 10 >= sw * 16 ? 80 : 100;
     const float spacer = static_cast<float>(shortSide) * 0.45f;
     const float windowTop = sw > sh ? 0.f : static_cast<float>((sh - sh * hProportion / 100) / 2);
     const float pictureCentre = windowTop + 16.f + spacer * 0.5f;
@@ -330,6 +332,10 @@ void buildStartMenuScene(Engine& engine) {
     m.AchievementMenuSkin = &skin(gui, "AchievementMenuSkin", achievementLook);
     m.StartMenuSelectLevelTitleSkin = &skin(gui, "StartMenuSelectLevelTitleSkin", selectLevelTitleLook);
     m.StartMenuSelectLevelSkin = &skin(gui, "StartMenuSelectLevelSkin", selectLevelLook);
+    // The room around the captions follows the fonts, which follow the short side.
+    for (GuiSkin* s : {m.InGameMenuSkin, m.StartMenuTitleSkin, m.BackButtonSkin, m.RankingButtonsSkin, m.SocialButtonsSkin,
+                       m.StartMenuSelectLevelSkin})
+        fitMenuSpacing(*s, shortSide);
     // The launcher's spacer line keeps the room of the level picture free (this skin is not sized
     // by the style pass).
     m.StartMenuSelectLevelTitleSkin->label.fixedHeight = spacer;

@@ -1,0 +1,96 @@
+// The start menu's screens fit common phone, tablet and desktop screens in both orientations: every
+// control outside the scrolling lists stands inside the window and inside the screen, and no word
+// of a caption is wider than its control.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/text/font.h"
+#include "start_menu_fixture.h"
+
+using namespace vollary;
+using namespace vollary::test;
+
+namespace {
+
+struct Screen {
+    int w, h;
+};
+
+class StartMenuFits : public StartMenuFixture, public ::testing::WithParamInterface<Screen> {
+protected:
+    void show(const std::string& screen) {
+        menu().menu = screen;
+        if (screen == "AventureLauncher") menu().levelSelection = 0;
+        frame(2);
+    }
+
+    void expectInside(const std::string& screen) {
+        SCOPED_TRACE(screen);
+        const Screen s = GetParam();
+        std::vector<GuiControlRecord> all;
+        for (const auto& c : engine->gui().controls())
+            if (c.kind != "space") all.push_back(c);
+        ASSERT_FALSE(all.empty());
+        ASSERT_EQ(all[0].kind, "window");
+        const GuiRect win = all[0].rect;
+        EXPECT_GE(win.x, 0.f);
+        EXPECT_GE(win.y, 0.f);
+        EXPECT_LE(win.right(), static_cast<float>(s.w));
+        EXPECT_LE(win.bottom(), static_cast<float>(s.h));
+
+        // A scroll view's contents may run past it; the view itself and all else must not.
+        GuiRect list{};
+        bool hasList = false;
+        for (size_t k = 1; k < all.size(); ++k) {
+            const GuiControlRecord& c = all[k];
+            if (c.kind == "scrollview") {
+                list = c.rect;
+                hasList = true;
+            } else if (hasList && c.rect.y >= list.y && c.rect.y < list.bottom() + 1.f && c.text != "Back" &&
+                       c.text != "Change my nick") {
+                continue;  // a row of the list
+            } else if (hasList && c.rect.y >= list.bottom() && c.text != "Back" && c.text != "Change my nick") {
+                continue;  // a row scrolled out of view
+            }
+            SCOPED_TRACE(c.kind + " '" + c.text + "'");
+            EXPECT_GE(c.rect.x, win.x);
+            EXPECT_GE(c.rect.y, win.y);
+            EXPECT_LE(c.rect.right(), win.right() + 0.5f);
+            EXPECT_LE(c.rect.bottom(), win.bottom() + 0.5f);
+            if (c.kind != "button" && c.kind != "label") continue;
+            const float content = c.rect.w - static_cast<float>(c.padding.horizontal());
+            std::string word;
+            for (char ch : c.text + " ") {
+                if (ch != ' ' && ch != '\n' && ch != '\t') {
+                    word += ch;
+                    continue;
+                }
+                if (!word.empty()) {
+                    EXPECT_LE(Font::get(FontFace::Bold).measureLine(word, static_cast<float>(c.fontSize)), content + 0.5f)
+                        << word;
+                }
+                word.clear();
+            }
+        }
+    }
+};
+
+TEST_P(StartMenuFits, EveryScreen) {
+    open(GetParam().w, GetParam().h);
+    for (const char* screen : {"Main", "GameMode", "SelectLevel", "AventureLauncher", "Options", "About",
+                               "Achievements", "Ranking", "Change my nick"}) {
+        show(screen);
+        expectInside(screen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartMenuFits,
+                         ::testing::Values(Screen{320, 480}, Screen{480, 800}, Screen{720, 1280}, Screen{1080, 1920},
+                                           Screen{1536, 2048}, Screen{480, 320}, Screen{800, 480}, Screen{800, 600},
+                                           Screen{1024, 768}, Screen{1280, 720}, Screen{1280, 800}, Screen{1366, 768},
+                                           Screen{1440, 900}, Screen{1920, 1080}, Screen{2560, 1440}, Screen{2048, 1536}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+
+}  // namespace
