@@ -11,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/gui/gui.h"
 #include "engine/net/http_client.h"
+#include "engine/net/url_encoding.h"
 #include "engine/overlay/overlay_dump.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
@@ -247,8 +248,12 @@ Json snapshot(Engine& e, bool quit) {
     s["platform"] = std::string(platformName(e.platform().kind()));
     s["quit"] = quit;
     s["settings"] = e.settings().toJson();
+    // The identifier may stand in a line raw or percent-encoded (an address's path): mask both, as
+    // the http list does.
+    const std::string& id = e.platform().deviceId();
+    const std::string encodedId = percentEncode(id);
     Json log = Json::array();
-    for (auto& line : e.log().takeLines()) log.push_back(maskInText(line, e.platform().deviceId()));
+    for (auto& line : e.log().takeLines()) log.push_back(maskInText(maskInText(line, id), encodedId));
     s["log"] = std::move(log);
     s["gui"] = e.gui().dump();
     s["overlays"] = overlayDump(e.world());
@@ -408,6 +413,9 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
         status = 2;
     } catch (const std::exception& e) {
         failure = std::string("internal failure: ") + e.what();
+        status = 1;
+    } catch (...) {
+        failure = "internal failure: an unknown exception";
         status = 1;
     }
 

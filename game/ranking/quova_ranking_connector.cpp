@@ -34,8 +34,10 @@ void QuovaRankingConnector::onDestroy() { *alive_ = false; }
 void QuovaRankingConnector::log(std::string_view line) { engine().log().write(maskDeviceId(std::string(line))); }
 
 void QuovaRankingConnector::raiseWriteSyncFlags() {
+    // The frame of the oldest change not yet written: a later change rides along with it, so no
+    // change waits more than one frame.
+    if (!writeSyncFlagsOnUpdate) syncFlagsRaisedInFrame = engine().time().frame;
     writeSyncFlagsOnUpdate = true;
-    syncFlagsRaisedInFrame = engine().time().frame;
 }
 
 void QuovaRankingConnector::onFrame() {

@@ -93,7 +93,8 @@ private:
     int isNameSynchronized = 1;
     int isScoreSynchronized = 1;
     bool writeSyncFlagsOnUpdate = false;
-    // The frame in which writeSyncFlagsOnUpdate was last raised: the flags are written in a later one.
+    // The frame in which writeSyncFlagsOnUpdate was raised while it was clear: the flags are written
+    // in a later one.
     uint64_t syncFlagsRaisedInFrame = 0;
 
     // Replies that arrive after the client is gone are dropped.

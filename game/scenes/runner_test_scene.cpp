@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/gui/gui.h"
+#include "engine/net/url_encoding.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/engine.h"
@@ -19,7 +20,8 @@ namespace {
 std::string at(glm::vec2 p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
 
 // Moves along x while space is held, counts frames and jumps, records the pointer and touches,
-// quits on Q, and on other keys touches the settings, the log, the ranking client and a sound.
+// quits on Q, and on other keys touches the settings, the log (I writes the device identifier),
+// the ranking client and a sound.
 class RunnerProbe : public Component, public Pausable {
 public:
     float speed = 2.f;
@@ -52,6 +54,10 @@ public:
         }
         if (in.keyDown(Key::M)) engine().loadScene("StartMenu");
         if (in.keyDown(Key::B) && beeper) beeper->play();
+        if (in.keyDown(Key::I)) {
+            const std::string& id = engine().platform().deviceId();
+            engine().log().write("device " + id + " in a path " + percentEncode(id));
+        }
         if (in.keyDown(Key::R)) {
             if (auto* o = engine().world().findWithTag(QuovaRankingConnector::kTag))
                 if (auto* rc = o->getComponent<QuovaRankingConnector>()) {

@@ -153,6 +153,30 @@ TEST_F(RankingRequests, ChangeMadeBeforeTheFrameStepsIsStillWrittenOneFrameLater
     ASSERT_TRUE(runUntilIdle());
 }
 
+TEST_F(RankingRequests, ChangeAfterAnUnwrittenOneDoesNotPostponeIt) {
+    // A score sent after the frame's steps, then a name registered by a start hook of the next frame,
+    // before the per-frame hooks: the first change is still written in the frame after it, and the
+    // second one with it.
+    struct Starter : Component {
+        QuovaRankingConnector* rc = nullptr;
+        void onStart() override { rc->SetUserName("Wren"); }
+        VOLLARY_COMPONENT(Starter)
+    };
+    server.reply("/game/score/1", Reply::held("{}"));
+    server.reply("/user/name/1/" + deviceId, Reply::held("{}"));
+    inFrame([&] {
+        rc->SendScore(1, "Wren", "Arcade", true, "");
+        engine.world().create("Starter").addComponent<Starter>().rc = rc;
+    });
+    EXPECT_FALSE(engine.settings().has("scoreSynchronized"));
+    frame();
+    EXPECT_EQ(engine.settings().getInt("scoreSynchronized", -1), 0);
+    EXPECT_EQ(engine.settings().getInt("nickSynchronized", -1), 0);
+    EXPECT_EQ(rc->fieldsToJson()["writeSyncFlagsOnUpdate"], false);
+    server.release();
+    ASSERT_TRUE(runUntilIdle());
+}
+
 // ---- Sync and IsSynchronized ----
 
 TEST_F(RankingRequests, IsSynchronizedNeedsBothStoredFlags) {

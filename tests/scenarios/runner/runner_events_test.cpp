@@ -314,6 +314,14 @@ TEST(RunnerOptions, DeviceIdentifierAndRankingAddressReachTheRequestsMasked) {
     EXPECT_EQ(loud.stderrText.find(id), std::string::npos) << loud.stderrText;
 }
 
+TEST(RunnerOptions, LogMasksTheIdentifierRawAndPercentEncoded) {
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "3", "--device-id", "my device/42"},
+                         R"([{"frame": 1, "key": "i", "action": "down"}])");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_TRUE(hasLine(r.dump["snapshots"][0]["log"], "device my d**** in a path my%2****"))
+        << r.dump["snapshots"][0]["log"];
+}
+
 TEST(RunnerExit, InternalFailureIsOneWithAReason) {
     TempDir data;
     auto r = runHeadless({"--scene", "RunnerTest", "--frames", "2", "--dump", (data.path() / "no" / "such" / "dump.json").string()});
