@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "engine/render/particle_system.h"
 #include "engine/runtime/engine.h"
 #include "game/shell/game_config.h"
 #include "game/shell/in_game_status.h"
+#include "game/shell/pause_resume_particles.h"
 #include "game/shell/settings_keys.h"
 #include "game/shell/update_pump.h"
 
@@ -118,4 +120,114 @@ TEST(GameConfig, BaseAddressOverrideEnvironmentAndDefault) {
     EXPECT_EQ(GameConfig::baseURL(), "http://127.0.0.1:7000");
     GameConfig::clearBaseURLOverride();
     ::unsetenv("VOLLARY_RANKING_URL");
+}
+
+TEST(GameStatusHolder, DeviceIdentifierIsEmptyBeforeAnyPump) {
+    // Checked in a fresh run of this program (other tests here create pumps).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(GameStatus::deviceUniqueIdentifier.empty() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GameConfig, ConstantsAndStoreFlavours) {
+    EXPECT_EQ(GameConfig::idGame, 1);
+    EXPECT_FALSE(GameConfig::debug);
+    EXPECT_TRUE(GameConfig::useRankingSystem);
+    EXPECT_EQ(AndroidStoreFlavour::GOOGLE_PLAY, 1);
+    EXPECT_EQ(AndroidStoreFlavour::SAMSUNG_APPS, 2);
+    EXPECT_EQ(AndroidStoreFlavour::AMAZON_KINDLE, 3);
+    EXPECT_EQ(GameConfig::androidStoreFlavour, AndroidStoreFlavour::GOOGLE_PLAY);
+    // Every ranking path begins with a slash and is appended directly.
+    for (std::string_view base : {GameConfig::productionBaseURL(), GameConfig::developmentBaseURL()}) {
+        ASSERT_FALSE(base.empty());
+        EXPECT_NE(base.back(), '/') << base;
+    }
+    const std::vector<std::string> expected{"StartMenu", "Zintaro", "Aventura", "1-1", "1-2", "1-3",
+                                            "1-4",       "1-5",     "1-6",      "1-7", "1-8", "1-9"};
+    EXPECT_EQ(std::vector<std::string>(ReadSceneNames::scenes.begin(), ReadSceneNames::scenes.end()), expected);
+}
+
+TEST(SettingsKeys, ExactTexts) {
+    const std::pair<std::string_view, const char*> cases[] = {
+        {keys::Tubes, "Tubes"},
+        {keys::OverallRecords, "Overall records"},
+        {keys::OverallDistance, "Overall distance"},
+        {keys::OverallEnergyPowerupPicked, "Overall energy powerup picked"},
+        {keys::OverallRuns, "Overall runs"},
+        {keys::OverallTubes, "Overall tubes"},
+        {keys::Nick, "nick"},
+        {keys::NickSynchronized, "nickSynchronized"},
+        {keys::ScoreSynchronized, "scoreSynchronized"},
+        {keys::SoundsOn, "SoundsOn"},
+        {keys::CheepOn, "CheepOn"},
+        {keys::PitchOn, "PitchOn"},
+        {keys::GPGAuthenticated, "GPGAuthenticated"},
+        {keys::DefaultNick, "Player"},
+        {keys::DefaultNickForServerSync, "Plorrin"},
+    };
+    for (const auto& [key, text] : cases) EXPECT_EQ(key, text);
+    EXPECT_EQ(std::size(keys::AchievementCodes), 12u);
+    EXPECT_EQ(keys::levelUnlocked("1-9"), "Level 1-9 unloked");
+}
+
+namespace {
+
+// Records, in its per-frame step, whether the run counted as paused then.
+struct FrameWatcher : Component, Pausable {
+    bool paused = false;
+    std::vector<int> seenInFrame;  // 1: paused
+    void onFrame() override { seenInFrame.push_back(paused ? 1 : 0); }
+    void pause() override { paused = true; }
+    void resume() override { paused = false; }
+    VOLLARY_COMPONENT(FrameWatcher, paused, seenInFrame)
+};
+
+}  // namespace
+
+TEST_F(ShellFixture, EscapeActsAfterEveryPerFrameStepOfItsFrame) {
+    // The broadcaster comes first in creation order, yet the listener's step of the Escape frame
+    // still sees the run going.
+    auto& status = engine.world().create("Status").addComponent<InGameStatus>();
+    auto& bird = engine.world().create("Bird");
+    auto& w = bird.addComponent<FrameWatcher>();
+    status.objetos = {&bird};
+    frame();
+    engine.input().pressKey(Key::Escape);
+    frame();
+    frame();
+    EXPECT_EQ(w.seenInFrame, (std::vector<int>{0, 0, 1}));
+}
+
+TEST_F(ShellFixture, ResumeAfterAnEscapePauseLetsTheNextEscapePauseAgain) {
+    auto& bird = engine.world().create("Bird");
+    auto& l = bird.addComponent<Listener>();
+    auto& status = engine.world().create("Status").addComponent<InGameStatus>();
+    status.objetos = {&bird};
+    press(Key::Escape);
+    status.resume();  // the pause menu's "Resume"
+    EXPECT_FALSE(status.isPaused());
+    press(Key::Escape);
+    EXPECT_TRUE(status.isPaused());
+    EXPECT_EQ(l.calls, (std::vector<std::string>{"pause", "resume", "pause"}));
+}
+
+TEST_F(ShellFixture, ParticlesFreezeOnPauseAndGoOnOnResume) {
+    auto& sparks = engine.world().create("Sparks");
+    auto& particles = sparks.addComponent<ParticleSystem>();
+    sparks.addComponent<PauseResumeParticles>();
+    auto& status = engine.world().create("Status").addComponent<InGameStatus>();
+    status.objetos = {&sparks};
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_TRUE(particles.isPlaying());
+    ASSERT_GT(particles.particleCount(), 0u);
+    status.pause();
+    EXPECT_TRUE(particles.isPaused());
+    const auto frozen = particles.particles();
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_EQ(particles.particleCount(), frozen.size());
+    for (size_t i = 0; i < frozen.size(); ++i) EXPECT_EQ(particles.particles()[i].position, frozen[i].position);
+    status.resume();
+    EXPECT_FALSE(particles.isPaused());
+    EXPECT_TRUE(particles.isPlaying());
+    frame();
+    EXPECT_NE(particles.particles()[0].position, frozen[0].position);
 }
