@@ -128,6 +128,8 @@ InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight) {
     applySkinLook(*s.tryAgain);
     const int shortSide = std::min(screenWidth, screenHeight);
     if (!inGameSkinsSized(s)) sizeInGameSkins(s, shortSide);
+    // The same room around the menu's captions as in the start menu, whichever scene came first.
+    fitMenuSpacing(*s.menu, shortSide);
     fitInGameSpacing(s, shortSide);
     return s;
 }

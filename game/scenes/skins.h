@@ -40,7 +40,8 @@ void sizeInGameSkins(const InGameSkins& s, int shortSide);
 bool inGameSkinsSized(const InGameSkins& s);
 
 // Padding and margins of the in-game-only styles (the window panel, the titles, "Try again") for the
-// shorter screen side, so small screens keep room for the text. The shared menu buttons keep theirs.
+// shorter screen side, so small screens keep room for the text. The shared menu buttons take theirs
+// from fitMenuSpacing.
 void fitInGameSpacing(const InGameSkins& s, int shortSide);
 
 // Padding and margins of a menu skin's buttons, labels and window for the shorter screen side. The
@@ -51,7 +52,8 @@ void fitInGameSpacing(const InGameSkins& s, int shortSide);
 void fitMenuSpacing(GuiSkin& skin, int shortSide);
 
 // The three in-game skins with their in-game look in place (also when the start menu made them), and
-// sized for this screen when nothing has sized them yet; the in-game spacing fits this screen.
+// sized for this screen when nothing has sized them yet; the menu's and the in-game spacing fit this
+// screen.
 InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight);
 
 // How much of the screen the in-game windows take, in percent of its width and height: on a portrait

@@ -61,6 +61,29 @@ TEST(InGameSkins, TheLookIsGivenOnceAndLeavesSizesAlone) {
     EXPECT_EQ(other.button.normal.background, gui.defaultSkin().button.normal.background);
 }
 
+TEST(InGameSkins, MenuSpacingFollowsTheShortSideWhicheverSceneCameFirst) {
+    struct Case {
+        int shortSide, vertical, side;
+    };
+    for (const Case c : {Case{320, 2, 5}, Case{720, 4, 12}, Case{1080, 6, 18}, Case{1536, 9, 25}}) {
+        SCOPED_TRACE(c.shortSide);
+        Gui gui;
+        const InGameSkins s = prepareInGameSkins(gui, c.shortSide * 16 / 9, c.shortSide);
+        EXPECT_EQ(s.menu->button.padding, (GuiEdges{c.side, c.side, c.vertical, c.vertical}));
+        EXPECT_EQ(s.menu->button.margin.top, c.vertical);
+        EXPECT_EQ(s.menu->label.margin.bottom, c.vertical);
+        // The start menu sets the same spacing on the shared skin.
+        GuiSkin startMenus = gui.skin("InGameMenuSkin");
+        fitMenuSpacing(startMenus, c.shortSide);
+        EXPECT_EQ(startMenus.button.padding, s.menu->button.padding);
+        EXPECT_EQ(startMenus.label.margin, s.menu->label.margin);
+        // Toggles keep what the style pass gives them.
+        startMenus.toggle.margin.top = -8;
+        fitMenuSpacing(startMenus, c.shortSide);
+        EXPECT_EQ(startMenus.toggle.margin.top, -8);
+    }
+}
+
 TEST(InGameSkins, MenusDrawTheirWindowsWithThePanel) {
     Gui gui;
     const InGameSkins s = prepareInGameSkins(gui, 720, 1280);
