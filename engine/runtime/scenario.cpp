@@ -99,7 +99,9 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             if (!p) fail(where, "unknown touch phase \"" + phase + "\"");
             e.phase = *p;
             auto id = j.find("id");
-            if (id == j.end() || !id->is_number_integer()) fail(where, "\"id\" must be a whole number");
+            if (id == j.end() || !id->is_number_integer() || id->get<long long>() < std::numeric_limits<int>::min() ||
+                id->get<long long>() > std::numeric_limits<int>::max())
+                fail(where, "\"id\" must be a whole number");
             e.touchId = id->get<int>();
             if (!j.contains("at")) fail(where, "missing \"at\"");
             e.at = readAt(j["at"], where);
@@ -109,7 +111,8 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             e.caption = readString(j, "click", where);
             e.controlKind = readString(j, "kind", where, false);
             if (auto n = j.find("nth"); n != j.end()) {
-                if (!n->is_number_integer() || n->get<long long>() < 0) fail(where, "\"nth\" must be a whole number from 0");
+                if (!n->is_number_integer() || n->get<long long>() < 0 || n->get<long long>() > std::numeric_limits<int>::max())
+                    fail(where, "\"nth\" must be a whole number from 0");
                 e.nth = n->get<int>();
             }
             break;
