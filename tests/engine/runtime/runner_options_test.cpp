@@ -1,0 +1,115 @@
+// The runner's options and script events as parsed, before any run.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/routines.h"
+#include "engine/runtime/runner.h"
+#include "engine/runtime/scenario.h"
+
+using namespace vollary;
+
+TEST(RunnerOptionsParsing, DefaultsOfTheContract) {
+    RunnerOptions o;
+    std::string error;
+    ASSERT_TRUE(parseRunnerOptions({"--headless"}, o, error)) << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "");  // the game's first scene
+    EXPECT_EQ(o.frames, 600);
+    EXPECT_DOUBLE_EQ(o.dt, 1.0 / 60.0);
+    EXPECT_FALSE(o.seed);  // from the clock
+    EXPECT_EQ(o.screenWidth, 1080);
+    EXPECT_EQ(o.screenHeight, 1920);
+    EXPECT_FALSE(o.platform);  // the real one
+    EXPECT_FALSE(o.dataDir);
+    EXPECT_FALSE(o.rankingUrl);
+    EXPECT_FALSE(o.deviceId);
+    EXPECT_EQ(o.scriptPath, "");
+    EXPECT_EQ(o.dumpPath, "");
+    EXPECT_FALSE(o.autopilot);
+    EXPECT_FALSE(o.quiet);
+}
+
+TEST(RunnerOptionsParsing, EveryOptionTakesItsValue) {
+    RunnerOptions o;
+    std::string error;
+    ASSERT_TRUE(parseRunnerOptions({"--headless", "--scene", "Zintaro", "--frames", "12", "--dt", "0.02", "--seed", "7",
+                                    "--screen", "800x600", "--platform", "winstore-x64", "--data-dir", "/tmp/x",
+                                    "--ranking-url", "http://127.0.0.1:9", "--device-id", "abc", "--script", "s.json",
+                                    "--dump", "d.json", "--autopilot", "--quiet"},
+                                   o, error))
+        << error;
+    EXPECT_EQ(o.scene, "Zintaro");
+    EXPECT_EQ(o.frames, 12);
+    EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.screenWidth, 800);
+    EXPECT_EQ(o.screenHeight, 600);
+    EXPECT_EQ(o.platform, PlatformKind::WinStoreX64);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.rankingUrl, "http://127.0.0.1:9");
+    EXPECT_EQ(o.deviceId, "abc");
+    EXPECT_EQ(o.scriptPath, "s.json");
+    EXPECT_EQ(o.dumpPath, "d.json");
+    EXPECT_TRUE(o.autopilot);
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(ScriptParsing, EachEventWithItsFields) {
+    const Script s = parseScript(R"([
+      {"frame": 4, "dump": true},
+      {"frame": 3, "key": "return", "action": "up"},
+      {"frame": 3, "mouse": "down", "at": [540, 960]},
+      {"frame": 3, "touch": "cancelled", "id": 2, "at": [1, 2]},
+      {"frame": 1, "click": "Try again", "kind": "textfield", "nth": 2},
+      {"frame": 1, "text": "Wren"},
+      {"frame": 0, "set": {"object": "Bird/Wing", "component": "C", "field": "f", "value": "x"}},
+      {"frame": 0, "set": {"object": "Bird", "position": [0, 10, 0]}},
+      {"frame": 0, "settings": {"Tubes": 12, "nick": "Wren"}}])");
+    ASSERT_EQ(s.events.size(), 9u);
+    using K = ScriptEvent::Kind;
+    // Sorted by frame; array order within a frame.
+    const K kinds[] = {K::Set, K::Set, K::Settings, K::Click, K::Text, K::Key, K::Mouse, K::Touch, K::Dump};
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(s.events[i].kind, kinds[i]) << i;
+    EXPECT_EQ(s.events[0].object, "Bird/Wing");
+    EXPECT_EQ(s.events[0].value, "x");
+    EXPECT_EQ(s.events[1].position, glm::vec3(0, 10, 0));
+    EXPECT_EQ(s.events[2].settings["Tubes"], 12);
+    EXPECT_EQ(s.events[3].caption, "Try again");
+    EXPECT_EQ(s.events[3].controlKind, "textfield");
+    EXPECT_EQ(s.events[3].nth, 2);
+    EXPECT_EQ(s.events[4].text, "Wren");
+    EXPECT_EQ(s.events[5].key, Key::Return);
+    EXPECT_FALSE(s.events[5].down);
+    EXPECT_EQ(s.events[6].at, glm::vec2(540, 960));
+    EXPECT_EQ(s.events[7].phase, TouchPhase::Cancelled);
+    EXPECT_EQ(s.events[7].touchId, 2);
+    EXPECT_EQ(describeEvent(s.events[3]), "frame 1, event 4 (click)");
+}
+
+TEST(ScriptParsing, EveryKeyNameOfTheContract) {
+    std::vector<std::string> names{"space", "escape", "up", "down", "left", "right", "return", "backspace", "tab"};
+    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
+    for (const auto& n : names)
+        EXPECT_NO_THROW(parseScript(R"([{"frame": 0, "key": ")" + n + R"(", "action": "down"}])")) << n;
+    for (const char* phase : {"began", "moved", "stationary", "ended", "cancelled"})
+        EXPECT_NO_THROW(parseScript(std::string(R"([{"frame": 0, "touch": ")") + phase + R"(", "id": 1, "at": [0, 0]}])"))
+            << phase;
+}
+
+TEST(RoutinesPolling, StartedWhilePollingRunFromTheNextPoll) {
+    Routines r;
+    int inner = 0;
+    r.start([&] {
+        r.start([&] {
+            ++inner;
+            return true;
+        });
+        return true;
+    });
+    r.poll();
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(r.running(), 1u);
+    r.poll();
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(r.running(), 0u);
+}
