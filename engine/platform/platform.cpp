@@ -1,5 +1,6 @@
 #include "engine/platform/platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -91,8 +92,9 @@ std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir) {
 }
 
 std::string maskIdentifier(std::string_view id) {
-    const size_t keep = id.size() < 4 ? id.size() : 4;
-    return std::string(id.substr(0, keep)) + (id.size() > keep ? "****" : "");
+    // At most the first 4 characters, and never more than half, so a short identifier is not shown whole.
+    const size_t keep = std::min<size_t>(4, id.size() / 2);
+    return std::string(id.substr(0, keep)) + (id.empty() ? "" : "****");
 }
 
 std::string maskInText(std::string text, std::string_view id) {

@@ -73,7 +73,10 @@ TEST(DeviceIdentity, CreatedOnceThenKept) {
 
 TEST(DeviceIdentity, MaskKeepsAtMostFourCharacters) {
     EXPECT_EQ(maskIdentifier("abcdef123"), "abcd****");
-    EXPECT_EQ(maskIdentifier("ab"), "ab");
+    EXPECT_EQ(maskIdentifier("abcd"), "ab****");
+    EXPECT_EQ(maskIdentifier("ab"), "a****");
+    EXPECT_EQ(maskIdentifier("a"), "****");
+    EXPECT_EQ(maskIdentifier(""), "");
     EXPECT_EQ(maskInText("/user/name/1/abcdef123?name=x abcdef123", "abcdef123"), "/user/name/1/abcd****?name=x abcd****");
     EXPECT_EQ(maskInText("nothing", ""), "nothing");
 }
