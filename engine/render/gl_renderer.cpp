@@ -94,8 +94,8 @@ void main() {
             float wrap = ndl * 0.5 + 0.5;
             wrap *= wrap;
             vec3 h = normalize(l + v);
-            float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.15 * step(0.0, ndl);
-            light += uLightColour[i].rgb * (wrap + spec) * att;
+            float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.15 * step(0.0, ndl);
+            light += uLightColour[i].rgb * (wrap + specular) * att;
         }
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
         light += uAmbientSky * rim * 0.3;

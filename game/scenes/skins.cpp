@@ -17,25 +17,6 @@ void setButtonBackgrounds(GuiStyle& b, const ImageHandle& normal, const ImageHan
 
 // Blue rounded buttons with bold light captions; the skin's window stays bare. The start menu draws
 // every screen with this skin.
-void menuLook(GuiSkin& s) {
-    static const ImageHandle button = Image::roundedRect("MenuButton", 48, 48, 14, {0.16f, 0.42f, 0.72f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
-    static const ImageHandle hover = Image::roundedRect("MenuButtonHover", 48, 48, 14, {0.22f, 0.52f, 0.84f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
-    static const ImageHandle active = Image::roundedRect("MenuButtonActive", 48, 48, 14, {0.10f, 0.30f, 0.55f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
-    setButtonBackgrounds(s.button, button, hover, active);
-    s.button.border = {14, 14, 14, 14};
-    s.button.padding = {16, 16, 10, 10};
-    s.button.margin = {8, 8, 8, 8};
-    s.button.font = FontFace::Bold;
-    s.button.alignment = Alignment::MiddleCenter;
-    s.button.setTextColor(kText);
-    s.window.normal.background = nullptr;
-    s.window.onNormal.background = nullptr;
-    s.label.alignment = Alignment::MiddleCenter;
-    s.label.setTextColor(kText);
-    s.toggle.setTextColor(kText);
-    s.textField.font = FontFace::Bold;
-    s.textField.alignment = Alignment::MiddleCenter;
-}
 
 // What the in-game windows add to the menu skin: their panel, and captions that wrap instead of
 // running out of a narrow window.
@@ -69,7 +50,7 @@ void titleLook(GuiSkin& s) {
 
 // The button that starts the next run stands out in green.
 void tryAgainLook(GuiSkin& s) {
-    menuLook(s);
+    menuSkinLook(s);
     static const ImageHandle button = Image::roundedRect("TryAgainButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     static const ImageHandle hover = Image::roundedRect("TryAgainButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
     static const ImageHandle active = Image::roundedRect("TryAgainButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
@@ -81,9 +62,29 @@ void tryAgainLook(GuiSkin& s) {
 
 }  // namespace
 
+void menuSkinLook(GuiSkin& s) {
+    static const ImageHandle button = Image::roundedRect("MenuButton", 48, 48, 14, {0.16f, 0.42f, 0.72f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
+    static const ImageHandle hover = Image::roundedRect("MenuButtonHover", 48, 48, 14, {0.22f, 0.52f, 0.84f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle active = Image::roundedRect("MenuButtonActive", 48, 48, 14, {0.10f, 0.30f, 0.55f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
+    setButtonBackgrounds(s.button, button, hover, active);
+    s.button.border = {14, 14, 14, 14};
+    s.button.padding = {16, 16, 10, 10};
+    s.button.margin = {8, 8, 8, 8};
+    s.button.font = FontFace::Bold;
+    s.button.alignment = Alignment::MiddleCenter;
+    s.button.setTextColor(kText);
+    s.window.normal.background = nullptr;
+    s.window.onNormal.background = nullptr;
+    s.label.alignment = Alignment::MiddleCenter;
+    s.label.setTextColor(kText);
+    s.toggle.setTextColor(kText);
+    s.textField.font = FontFace::Bold;
+    s.textField.alignment = Alignment::MiddleCenter;
+}
+
 void applySkinLook(GuiSkin& skin) {
     if (skin.name == skins::InGameMenu) {
-        menuLook(skin);
+        menuSkinLook(skin);
         inGameMenuAdditions(skin);
     } else if (skin.name == skins::InGameMenuTitle) {
         titleLook(skin);

@@ -27,6 +27,8 @@ GuiSkin& vollarySkin(Gui& gui, std::string_view name);
 // Applies the look of a skin by its name (colours, faces, backgrounds, alignment, padding and margins;
 // never a font size or a fixed size). Repeating it changes nothing.
 void applySkinLook(GuiSkin& skin);
+// The look of every menu skin with buttons: blue rounded buttons, bold captions, no window panel.
+void menuSkinLook(GuiSkin& skin);
 
 struct InGameSkins {
     GuiSkin* menu = nullptr;

@@ -41,27 +41,8 @@ GuiSkin& skin(Gui& gui, const char* name, void (*look)(GuiSkin&)) {
     return s;
 }
 
-void menuLook(GuiSkin& s) {
-    static const ImageHandle button = Image::roundedRect("MenuButton", 48, 48, 14, {0.16f, 0.42f, 0.72f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
-    static const ImageHandle hover = Image::roundedRect("MenuButtonHover", 48, 48, 14, {0.22f, 0.52f, 0.84f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
-    static const ImageHandle active = Image::roundedRect("MenuButtonActive", 48, 48, 14, {0.10f, 0.30f, 0.55f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
-    s.button.normal.background = s.button.onNormal.background = button;
-    s.button.hover.background = s.button.onHover.background = hover;
-    s.button.active.background = s.button.onActive.background = active;
-    s.button.border = {14, 14, 14, 14};
-    s.button.padding = {16, 16, 10, 10};
-    s.button.margin = {8, 8, 8, 8};
-    s.button.font = FontFace::Bold;
-    s.button.setTextColor(kText);
-    // The window shows no panel: the pictures of the launcher and the help screen stay visible.
-    s.window.normal.background = nullptr;
-    s.window.onNormal.background = nullptr;
-    s.label.alignment = Alignment::MiddleCenter;
-    s.label.setTextColor(kText);
-    s.toggle.setTextColor(kText);
-    s.textField.font = FontFace::Bold;
-    s.textField.alignment = Alignment::MiddleCenter;
-}
+// The launcher's and help screen's pictures stay visible: menu skins draw no window panel.
+void menuLook(GuiSkin& s) { menuSkinLook(s); }
 
 void titleLook(GuiSkin& s) {
     s.label.font = FontFace::Bold;
