@@ -110,7 +110,7 @@ TEST_F(ServerTest, LogsNeverHoldATokenInTheClear) {
     score(token, "Wren", 10);
     ranking("week", token);
     get("/game/score/1?token=" + token + "&points=nope");
-    const auto lines = logLines();
+    const auto lines = logLinesAtLeast(4);
     ASSERT_GE(lines.size(), 4u);
     bool sawMask = false;
     for (const auto& line : lines) {

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -138,6 +139,15 @@ protected:
     std::vector<std::string> logLines() {
         std::lock_guard lock(logMutex_);
         return log_;
+    }
+    // The server logs a request after its reply has gone out: wait (bounded) until `n` lines are in.
+    std::vector<std::string> logLinesAtLeast(size_t n) {
+        for (int i = 0; i < 200; ++i) {
+            auto lines = logLines();
+            if (lines.size() >= n) return lines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return logLines();
     }
 
     std::filesystem::path dir_;
