@@ -586,32 +586,25 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     for (const auto& r : rows) shown.insert(r.player);
 
     if (meRanked && !shown.count(me->player)) {
-        std::vector<Candidate> above;  // nearest first
-        {
-            Query q(conn, kAboveTied);
-            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
-                .bind(6, shape.around);
-            collect(q, above);
-        }
-        if (static_cast<int>(above.size()) < shape.around) {
-            Query q(conn, kAboveHigher);
-            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
-                .bind(5, shape.around - static_cast<int>(above.size()));
-            collect(q, above);
-        }
-        std::vector<Candidate> below;
-        {
-            Query q(conn, kBelowTied);
-            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
-                .bind(6, shape.around);
-            collect(q, below);
-        }
-        if (static_cast<int>(below.size()) < shape.around) {
-            Query q(conn, kBelowLower);
-            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
-                .bind(5, shape.around - static_cast<int>(below.size()));
-            collect(q, below);
-        }
+        // Nearest first on one side: players tied with this one, then those strictly past it.
+        auto neighbours = [&](const char* tiedSql, const char* pastSql) {
+            std::vector<Candidate> side;
+            {
+                Query q(conn, tiedSql);
+                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
+                    .bind(6, shape.around);
+                collect(q, side);
+            }
+            if (static_cast<int>(side.size()) < shape.around) {
+                Query q(conn, pastSql);
+                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
+                    .bind(5, shape.around - static_cast<int>(side.size()));
+                collect(q, side);
+            }
+            return side;
+        };
+        const std::vector<Candidate> above = neighbours(kAboveTied, kAboveHigher);
+        std::vector<Candidate> below = neighbours(kBelowTied, kBelowLower);
         for (auto it = above.rbegin(); it != above.rend(); ++it)
             if (!shown.count(it->player)) rows.push_back(*it);
         rows.push_back(*me);
