@@ -31,6 +31,8 @@ struct RunnerOptions {
     std::string dumpPath;
     bool autopilot = false;
     bool quiet = false;
+    // Windowed: the log goes to stderr as well as to its file, and debug readouts show.
+    bool verbose = false;
     // Windowed only.
     bool fullscreen = false;
     std::string screenshotPath;

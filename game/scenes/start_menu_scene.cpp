@@ -288,6 +288,8 @@ void buildStartMenuScene(Engine& engine) {
     chivatex.anchor = chivatex.alignment = Alignment::LowerLeft;
     chivatex.fontSize = std::max(shortSide / 40, 10);
     chivatex.color = {1.f, 1.f, 1.f, 0.6f};
+    // A developer's readout: kept and filled, but drawn only when asked for.
+    readout.setActive(engine.platform().debugReadouts());
 
     // The menu, its music, and every skin it sizes.
     SceneObject& menuObj = w.create("StartMenu");
