@@ -25,7 +25,7 @@ namespace vollary {
 std::string runnerUsage() {
     return "usage: vollary [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--screen WxH]\n"
            "               [--platform NAME] [--data-dir DIR] [--ranking-url URL] [--device-id ID]\n"
-           "               [--script FILE] [--dump FILE] [--autopilot] [--quiet] [--verbose]\n"
+           "               [--script FILE] [--dump FILE] [--autopilot] [--http-frames N] [--quiet] [--verbose]\n"
            "               [--fullscreen] [--screenshot FILE]\n"
            "  --headless         run without a window or sound, frame by frame at a fixed step\n"
            "  --scene NAME       the scene opened first (default StartMenu)\n"
@@ -40,6 +40,7 @@ std::string runnerUsage() {
            "  --script FILE      input and actions to feed, as JSON (see the scenario runner's documentation)\n"
            "  --dump FILE        write what the run observed as JSON\n"
            "  --autopilot        the built-in pilot flies the bird\n"
+           "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default 1)\n"
            "  --quiet            no log lines on standard error, not even errors\n"
            "  --verbose          in a window, the debug log goes to standard error too and the touch readout shows\n"
            "  --fullscreen       open the window full screen\n"
@@ -101,6 +102,10 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
             if (!value(v)) return false;
             if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not '" + v + "'"; return false; }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--http-frames") {
+            if (!value(v)) return false;
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--http-frames must be a whole number from 1, not '" + v + "'"; return false; }
+            o.httpFrames = static_cast<int>(n);
         } else if (a == "--screen") {
             if (!value(v)) return false;
             const auto x = v.find('x');
@@ -421,6 +426,8 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     int status = 0;
     try {
         engine = makeEngine(o, game);
+        // Replies reach the game at frames the run fixes, not when the wall clock brings them.
+        engine->http().setHandOverFrames(o.httpFrames);
         engine->openScene(first);
         for (int f = 0; f < o.frames; ++f) {
             session.beforeFrame(*engine, f);

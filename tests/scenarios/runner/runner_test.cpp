@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "space", "action": "hold"}])",
                  "frame 1, event 1 (key): \"action\" must be"},
         BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
+        BadInput{{"--http-frames", "0"}, "[]", "--http-frames must be a whole number from 1"},
         BadInput{{"--scene"}, "[]", "--scene needs a value"},
         BadInput{{"--screen", "1080"}, "[]", "--screen must be WIDTHxHEIGHT"},
         BadInput{{"--dt", "0"}, "[]", "--dt must be a number of seconds above 0"},
@@ -215,7 +216,7 @@ TEST(Runner, HelpExplainsEveryOptionOnALineOfItsOwn) {
     std::ifstream in(file);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* option : {"--headless", "--scene", "--frames", "--dt", "--seed", "--screen", "--platform", "--data-dir",
-                               "--ranking-url", "--device-id", "--script", "--dump", "--autopilot", "--quiet", "--verbose",
+                               "--ranking-url", "--device-id", "--script", "--dump", "--autopilot", "--http-frames", "--quiet", "--verbose",
                                "--fullscreen", "--screenshot", "--help"})
         EXPECT_TRUE(out.find("\n  " + std::string(option) + " ") != std::string::npos ||
                     out.find("\n  " + std::string(option) + ",") != std::string::npos)
