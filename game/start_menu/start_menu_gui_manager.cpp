@@ -327,8 +327,16 @@ void StartMenuGuiManager::drawChangeNickMenu(int) {
     useSkin(BackButtonSkin);
     if (gui.button("OK")) {
         e.settings().setString(keys::Nick, nickString);
-        if (RanConnector) RanConnector->SetUserName(nickString);
-        loadRanking();
+        // The ranking is asked for once the server has answered the name request: asked at once,
+        // it could come back first and still show the old name. Until then the screen loads.
+        RankingObserverObject = std::make_shared<RankingObserver>();
+        RankingObserverObject->State = RankingObserver::REQUEST;
+        if (RanConnector) {
+            std::weak_ptr<bool> alive = alive_;
+            RanConnector->SetUserName(nickString, [this, alive] {
+                if (!alive.expired()) loadRanking();
+            });
+        }
         menu = "Ranking";
     }
     gui.endVertical();

@@ -120,6 +120,8 @@ private:
     StarMenuMusicManager* musicManager() const;
     // The launcher's level: one past the last one shows the last one.
     int launcherLevel() const;
+    // Replies that arrive after this menu is gone find it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 public:
     VOLLARY_COMPONENT(StartMenuGuiManager, LevelNames, LevelTextures, LevelIntro, InGameMenuSkin, AboutMenuSkin,
