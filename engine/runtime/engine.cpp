@@ -79,8 +79,12 @@ void Engine::frame(double dt) {
     input_.beginFrame(time_.deltaTime);
     // 2. scene load
     applySceneLoad();
-    // 3. start hooks
+    // 3. start hooks; components that started earlier size themselves again for a new screen
     world_.runStarts();
+    const int sw = platform_.screenWidth(), sh = platform_.screenHeight();
+    if (time_.frame > 0 && (sw != lastScreenWidth_ || sh != lastScreenHeight_)) world_.runScreenResized();
+    lastScreenWidth_ = sw;
+    lastScreenHeight_ = sh;
     // 4. physics
     physics_->advance(time_.deltaTime);
     world_.runCreates();

@@ -6,6 +6,7 @@
 //  1. input of the frame is taken           6. routines (HTTP) are polled
 //  2. a requested scene load takes effect   7. onAfterFrame of every active component
 //  3. onStart of new components             8. GUI passes: layout, then draw and input
+//     (then onScreenResized of every started component, when the screen size changed)
 //  4. physics fixed steps (0.02 s)          9. destroyed objects go; settings are committed
 //  5. onFrame of every active component    10. (windowed) the renderer draws
 #include <cstdint>
@@ -115,6 +116,7 @@ private:
     bool firstFrame_ = true;
     long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
     double lastDt_ = 0;
+    int lastScreenWidth_ = 0, lastScreenHeight_ = 0;  // as the previous frame saw it
 };
 
 }  // namespace vollary

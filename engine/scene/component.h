@@ -2,6 +2,9 @@
 // Components: behaviour attached to a scene object. The engine calls the hooks in frame order:
 // onCreate (when the object is built), onStart (once, before the first onFrame), onFrame,
 // onAfterFrame, onGui (twice a frame: layout, then draw) and onContact (trigger volumes begin to touch).
+// onScreenResized runs at the start of a frame whose screen size differs from the previous frame's
+// (a window resized, a phone turned), on every started component, so sizing done at start can be
+// done again for the new size.
 #include <cstdint>
 
 #include "engine/scene/field.h"
@@ -35,6 +38,7 @@ public:
     virtual void onAfterFrame();
     virtual void onGui();
     virtual void onContact(SceneObject& other) { (void)other; }
+    virtual void onScreenResized() {}
     virtual void onDestroy() {}
 
     // Hooks a component never overrides drop out of the per-frame lists after their first call.

@@ -188,6 +188,17 @@ void World::runFrame() { runList(frameList_, Component::FrameHook, [](Component&
 void World::runAfterFrame() { runList(afterList_, Component::AfterFrameHook, [](Component& c) { c.onAfterFrame(); }); }
 void World::runGui() { runList(guiList_, Component::GuiHook, [](Component& c) { c.onGui(); }); }
 
+void World::runScreenResized() {
+    // A hook may create objects; only those that were there when the size changed are asked.
+    std::vector<Component*> list;
+    for (SceneObject* o : objects())
+        for (Component* c : o->components())
+            if (c->started_ && !c->destroyed_) list.push_back(c);
+    for (Component* c : list)
+        if (!c->destroyed_) c->onScreenResized();
+    runCreates();
+}
+
 void World::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) c->destroyed_ = true;

@@ -68,6 +68,8 @@ public:
     void runFrame();
     void runAfterFrame();
     void runGui();
+    // onScreenResized of every started component, active or not, in creation order.
+    void runScreenResized();
     // Removes what was destroyed during the frame.
     void flushDestroyed();
     // Destroys every object that is not kept across scenes, and every template.

@@ -43,6 +43,16 @@ void StartMenuGuiManager::onStart() {
     AdventureInfo::LevelThatWantsNextToBeLaunched.clear();
 }
 
+// A window resized (or a browser later) is sized like a new start: the style pass for the new
+// size, whether or not the orientation turned.
+void StartMenuGuiManager::onScreenResized() {
+    Engine& e = engine();
+    AchievementStartLayaout = GuiOptions::fixed(static_cast<float>(starW), static_cast<float>(starH));
+    SOrientation = e.platform().orientation();
+    setStyles();
+    ScreenIsWide = e.platform().screenWidth() > e.platform().screenHeight();
+}
+
 void StartMenuGuiManager::onFrame() {
     Input& in = engine().input();
     if (in.keyDown(Key::Escape)) {

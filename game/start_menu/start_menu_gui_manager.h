@@ -74,6 +74,7 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    void onScreenResized() override;
     void onFrame() override;
     void onGui() override;
 
