@@ -37,6 +37,9 @@ void inGameMenuAdditions(GuiSkin& s) {
     w.setTextColor(kText);
     s.button.wordWrap = true;
     s.label.wordWrap = true;
+    // In the house bold face a caption at a ninth of the short side (e.g. "Back to main menu") is
+    // nearly as wide as a phone held upright; the regular face keeps it on one line there.
+    s.button.font = FontFace::Regular;
 }
 
 // Gold bold headings, centred.
@@ -78,6 +81,8 @@ void menuSkinLook(GuiSkin& s) {
     s.label.alignment = Alignment::MiddleCenter;
     s.label.setTextColor(kText);
     s.toggle.setTextColor(kText);
+    // A long caption wraps beside its box instead of running out of a narrow window.
+    s.toggle.wordWrap = true;
     s.textField.font = FontFace::Bold;
     s.textField.alignment = Alignment::MiddleCenter;
 }
@@ -142,7 +147,7 @@ WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
     const int a = std::min(screenWidth, screenHeight);
     auto percentFor = [](int pixels, int side) { return std::min(94, (pixels * 100 + side - 1) / std::max(side, 1)); };
     if (screenWidth > screenHeight) return {percentFor(a * 110 / 100 + 60, screenWidth), percentFor(a * 62 / 100 + 130, screenHeight)};
-    return {92, percentFor(a * 115 / 100 + 80, screenHeight)};
+    return {98, percentFor(a * 115 / 100 + 80, screenHeight)};
 }
 
 void fitMenuSpacing(GuiSkin& skin, int shortSide) {

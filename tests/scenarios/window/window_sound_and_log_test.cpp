@@ -122,3 +122,39 @@ TEST_F(WindowSound, TheTerminalShowsStartUpLinesOnlyAndTheLogGoesToItsFile) {
     const std::string verbose = run(" --verbose");
     EXPECT_NE(verbose.find("Start achievement"), std::string::npos) << verbose.substr(0, 400);
 }
+
+// A player makes the window larger with real X requests, without turning it: the menu is styled
+// again for the new short side and every control stands inside the new window.
+TEST_F(WindowSound, AResizedWindowRestylesTheMenuForItsNewSize) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    const fs::path script = dir.path() / "resize.sh";
+    const fs::path dump = dir.path() / "dump.json";
+    std::ofstream(script) << "SDL_AUDIODRIVER=dummy '" << gameBinary() << "' --seed 1 --quiet --data-dir '"
+                          << (dir.path() / "data").string() << "' --screen 540x960 --dump '" << dump.string() << "' &\n"
+                          << "game=$!\n"
+                          << "id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vollary$' | head -n 1)\n"
+                          << "[ -n \"$id\" ] || { kill $game; exit 9; }\n"
+                          << "xdotool windowsize --sync \"$id\" 720 1280\n"
+                          << "xdotool windowfocus --sync \"$id\"\n"
+                          // Escape on the main menu quits; the dump is written with that frame.
+                          << "xdotool key --clearmodifiers Escape\n"
+                          << "timeout 120 tail --pid=$game -f /dev/null\n"
+                          << "wait $game\n";
+    const int status = runUnderXvfb("sh '" + script.string() + "'", (dir.path() / "err.txt").string());
+    ASSERT_EQ(status, 0) << readFile(dir.path() / "err.txt");
+    const auto snap = nlohmann::json::parse(readFile(dump))["snapshots"].back();
+    EXPECT_EQ(snap["quit"], true);
+    EXPECT_EQ(snap["screen"], nlohmann::json::array({720, 1280}));
+    bool sawButton = false;
+    for (const auto& c : snap["gui"]) {
+        const auto& r = c["rect"];
+        EXPECT_GE(r[0].get<double>(), 0.0) << c.dump();
+        EXPECT_LE(r[0].get<double>() + r[2].get<double>(), 720.5) << c.dump();
+        EXPECT_LE(r[1].get<double>() + r[3].get<double>(), 1280.5) << c.dump();
+        if (c["kind"] == "button" && c["text"] == "Start Game") {
+            sawButton = true;
+            EXPECT_EQ(c["style"]["fontSize"], 720 / 11) << "styled for the new short side";
+        }
+    }
+    EXPECT_TRUE(sawButton);
+}
