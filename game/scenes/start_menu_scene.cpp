@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
+#include "game/flight/first_runs_hint.h"
 #include "game/ranking/ranking_connector_object.h"
 #include "game/scenes/about_links.h"
 #include "game/scenes/skins.h"
@@ -311,7 +312,8 @@ void buildStartMenuScene(Engine& engine) {
     SceneObject& helpText = w.create("HelpText", &help);
     helpText.setLocalPosition({0.5f, 0.25f, 1.f});
     auto& helpLine = helpText.addComponent<TextOverlay>();
-    helpLine.text = "Tap to flap, fly between the tubes.\nTouch the screen to go back.";
+    // The same words as the hint of the first runs.
+    helpLine.text = "Fly between the tubes.\n" + FirstRunsHint::hintFor(engine.platform().kind()) + "\nTouch the screen to go back.";
     helpLine.anchor = helpLine.alignment = Alignment::MiddleCenter;
     help.setActive(false);
 

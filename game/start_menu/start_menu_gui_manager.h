@@ -23,6 +23,8 @@ class StarMenuMusicManager;
 
 class StartMenuGuiManager : public Component {
 public:
+    // The style of a skin whose backgrounds mark the button that starts a flight.
+    static constexpr const char* kPrimaryButtonStyle = "PrimaryButton";
     std::vector<std::string> LevelNames;
     std::vector<ImageHandle> LevelTextures;
     SceneObject* LevelIntro = nullptr;
@@ -118,6 +120,7 @@ public:
 private:
     void openLink(const std::string& address);
     void useSkin(GuiSkin* skin);
+    bool primaryButton(GuiSkin* skin, const std::string& caption);
     StarMenuMusicManager* musicManager() const;
     // The launcher's level: one past the last one shows the last one.
     int launcherLevel() const;
