@@ -106,6 +106,10 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
 
 }  // namespace
 
+void openExternally(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+}
+
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 

@@ -32,6 +32,9 @@ struct WindowOptions {
 // GL context or the screenshot failed.
 int runWindowed(Engine& engine, const WindowOptions& options);
 
+// Opens an address in the system's browser or mail program (a new tab in the browser build).
+void openExternally(const std::string& url);
+
 // Marks the start of the process for the start-up measurement; call first thing in main.
 // Without a call, the time is counted from when the program's libraries were loaded.
 void markProcessStart();

@@ -2,8 +2,6 @@
 
 #include <iostream>
 
-#include <SDL.h>
-
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
 
@@ -26,9 +24,7 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     }
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
     if (o.screenshotPath.empty())
-        engine->platform().setOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) std::cerr << "vollary: cannot open " << url << ": " << SDL_GetError() << "\n";
-        });
+        engine->platform().setOpener(&openExternally);
     engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
 
     WindowOptions w;
