@@ -19,3 +19,8 @@ target_include_directories(glm::glm SYSTEM INTERFACE "${_web_include}")
 # Exceptions are thrown and caught by the ranking code and the scene set-up.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# em++'s JavaScript optimiser needs the acorn parser from Debian's node-acorn, which the machine's
+# node does not look for on its own.
+set(VOLLARY_NODE_MODULES "/usr/share/nodejs" CACHE PATH "Folder holding Debian's node modules (acorn)")
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${VOLLARY_NODE_MODULES})

@@ -126,10 +126,12 @@ int main() {
     std::vector<std::string> args;
     std::string error;
     if (!queryToArgs(args, error)) return fail(error);
-    vollary::RunnerOptions options;
+    // Both outlive main: the page's frame loop goes on after main's stack is gone.
+    static vollary::RunnerOptions options;
+    static const vollary::GameDefinition game = vollary::vollaryGame();
     if (!vollary::parseRunnerOptions(args, options, error)) return fail(error);
     if (!options.deviceId) options.deviceId = persistentDeviceId();
     // Files live in the page's memory; the settings themselves go to local storage under this name.
     options.dataDir = "/vollary";
-    return vollary::runWindowedGame(options, vollary::vollaryGame());
+    return vollary::runWindowedGame(options, game);
 }

@@ -84,8 +84,8 @@ public:
             // Kept beside, never dropped: someone may want it back.
             const std::string aside = key_ + ".corrupt-" + utcStamp();
             vollary_storage_set(aside.c_str(), text->c_str());
-            report("the stored settings under " + key_ + " could not be read; they were kept as " + aside +
-                   " and the game starts with defaults");
+            report(key_ + " could not be read; kept it as " + aside +
+                   " and started with defaults");
             return;
         }
         for (const auto& [k, v] : doc["values"].items()) {
@@ -98,7 +98,7 @@ public:
         }
         if (doc.value("version", 0) > kFormatVersion) {
             readOnly_ = true;
-            report("the stored settings under " + key_ +
+            report(key_ +
                    " were written by a newer version of the game; they are read, and changes are not kept");
         }
     }
