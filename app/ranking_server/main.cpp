@@ -14,19 +14,30 @@
 #include "server/request_checks.h"
 #include "server/seed_players.h"
 #include "server/sqlite_ranking_storage.h"
+#include "server/sqlite_schema.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vollary-ranking-server [--listen HOST:PORT] [--db PATH] [--games N,N,...] [--threads N]\n"
-    "                              [--log-requests] [--seed-players N]\n"
+    "                              [--log-requests] [--seed-players N] [--request-timeout S]\n"
+    "                              [--idle-timeout S] [--max-connections N]\n"
+    "                              [--max-connections-per-address N] [--allow-origin ORIGIN]...\n"
+    "       vollary-ranking-server --check-db [--db PATH]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8642; port 0 takes a free one)\n"
     "  --db PATH           SQLite file (default $XDG_DATA_HOME/vollary/ranking.db,\n"
     "                      else ~/.local/share/vollary/ranking.db)\n"
+    "  --check-db          check the database file fully (integrity and schema), report, and exit:\n"
+    "                      0 when it is sound, 1 when not; run it while no server writes the file\n"
     "  --games N,N,...     game numbers served (default 1)\n"
-    "  --threads N         request threads (default: twice the cores, at least 8)\n"
+    "  --threads N         threads running requests (default: twice the cores, at least 8)\n"
     "  --log-requests      one line per request on stderr, tokens masked\n"
-    "  --seed-players N    before serving, add N made-up players to game 1 (load tests only)\n";
+    "  --seed-players N    before serving, add N made-up players to game 1 (load tests only)\n"
+    "  --request-timeout S a request must arrive whole within S seconds of its first byte (default 10)\n"
+    "  --idle-timeout S    a kept-alive connection is closed after S idle seconds (default 15)\n"
+    "  --max-connections N open connections in total (default 4096)\n"
+    "  --max-connections-per-address N  open connections from one address (default 64)\n"
+    "  --allow-origin ORIGIN  let browser pages from ORIGIN read the replies (repeatable; none by default)\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "vollary-ranking-server: %s\n%s", message.c_str(), kUsage);
@@ -51,6 +62,7 @@ int main(int argc, char** argv) {
     ServerOptions options;
     std::filesystem::path db = vollary::defaultDataDir() / "ranking.db";
     long long seed = 0;
+    bool checkOnly = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -73,6 +85,8 @@ int main(int argc, char** argv) {
             options.port = static_cast<int>(*port);
         } else if (arg == "--db") {
             db = value();
+        } else if (arg == "--check-db") {
+            checkOnly = true;
         } else if (arg == "--games") {
             options.games.clear();
             const std::string list = value();
@@ -91,6 +105,20 @@ int main(int argc, char** argv) {
             const auto n = wholeNumber(value(), 1024);
             if (!n || *n == 0) usageError("--threads wants 1..1024");
             options.threads = static_cast<int>(*n);
+        } else if (arg == "--request-timeout" || arg == "--idle-timeout") {
+            const auto n = wholeNumber(value(), 3600);
+            if (!n || *n == 0) usageError(std::string(arg) + " wants 1..3600 seconds");
+            (arg == "--request-timeout" ? options.requestTimeout : options.idleTimeout) = std::chrono::seconds(*n);
+        } else if (arg == "--max-connections" || arg == "--max-connections-per-address") {
+            const auto n = wholeNumber(value(), 1'000'000);
+            if (!n || *n == 0) usageError(std::string(arg) + " wants 1..1000000");
+            (arg == "--max-connections" ? options.maxConnections : options.maxConnectionsPerAddress) =
+                static_cast<int>(*n);
+        } else if (arg == "--allow-origin") {
+            const std::string origin = value();
+            if (origin.empty() || origin.find_first_of(" \t\r\n,") != std::string::npos)
+                usageError("--allow-origin wants one origin such as https://play.example.org");
+            options.allowedOrigins.insert(origin);
         } else if (arg == "--log-requests") {
             options.logRequests = true;
         } else if (arg == "--seed-players") {
@@ -100,6 +128,16 @@ int main(int argc, char** argv) {
         } else {
             usageError("unknown option " + std::string(arg));
         }
+    }
+
+    if (checkOnly) {
+        const auto problems = checkRankingFile(db);
+        if (problems.empty()) {
+            std::printf("%s: ok\n", db.string().c_str());
+            return 0;
+        }
+        for (const auto& p : problems) std::fprintf(stderr, "vollary-ranking-server: %s: %s\n", db.string().c_str(), p.c_str());
+        return 1;
     }
 
     // Signals are taken by sigwait below; block them before any thread starts so all inherit the mask.
