@@ -239,7 +239,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // Screenshots step at a steady 60 per second so the same scene gives the same picture.
-        dt = screenshot ? 1.f / 60.f : std::clamp(dt, 0.f, 0.1f);
+        dt = options.fixedStep > 0 ? static_cast<float>(options.fixedStep)
+             : screenshot             ? 1.f / 60.f
+                                      : std::clamp(dt, 0.f, 0.1f);
         if (options.beforeFrame) options.beforeFrame(engine, frame);
         engine.frame(dt);
 

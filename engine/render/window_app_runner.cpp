@@ -33,6 +33,7 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.fullscreen = o.fullscreen;
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
+    if (o.dtSet) w.fixedStep = o.dt;
     // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
     struct Shared {
         explicit Shared(Script s) : session(std::move(s)) {}

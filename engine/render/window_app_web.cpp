@@ -96,7 +96,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     Page& p = *static_cast<Page*>(user);
     Input& in = p.engine->input();
-    const glm::vec2 at = toPixels(p, e->targetX, e->targetY);
+    // Client coordinates: the canvas fills the window from its top-left corner, and an up outside
+    // the canvas (on the window) has no target of its own.
+    const glm::vec2 at = toPixels(p, e->clientX, e->clientY);
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEMOVE: in.mouseMove(at); break;
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
@@ -123,7 +125,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        const glm::vec2 at = toPixels(p, t.targetX, t.targetY);
+        const glm::vec2 at = toPixels(p, t.clientX, t.clientY);
         auto it = p.fingers.find(t.identifier);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART || it == p.fingers.end()) {
             if (type != EMSCRIPTEN_EVENT_TOUCHSTART && it == p.fingers.end()) continue;
@@ -171,7 +173,9 @@ void frame(void* user) {
         return;
     }
     const double now = emscripten_get_now();
-    const float dt = p.frame == 0 ? 1.f / 60.f : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
+    const float dt = p.options.fixedStep > 0 ? static_cast<float>(p.options.fixedStep)
+                     : p.frame == 0          ? 1.f / 60.f
+                                             : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
     p.lastMs = now;
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
     engine.frame(dt);

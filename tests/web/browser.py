@@ -156,7 +156,7 @@ class Browser:
 
     def touch(self, x, y):
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 1}])
-        self.wait_frames(3)
+        self.wait_frames(1)
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def screenshot(self):
