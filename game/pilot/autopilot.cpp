@@ -8,6 +8,7 @@
 #include "engine/runtime/engine.h"
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/flight/f_player_vertical_movement.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -23,8 +24,8 @@ void collect(SceneObject& o, std::vector<Bounds>& out) {
 
 void Autopilot::onFrame() {
     SceneObject& bird = object();
-    auto* h = dynamic_cast<FPlayerHorizontalMovement*>(bird.getComponent("FPlayerHorizontalMovement"));
-    auto* v = dynamic_cast<FPlayerVerticalMovement*>(bird.getComponent("FPlayerVerticalMovement"));
+    auto* h = sibling<FPlayerHorizontalMovement>(&bird);
+    auto* v = sibling<FPlayerVerticalMovement>(&bird);
     auto* rb = bird.getComponent<RigidBody>();
     Engine& e = engine();
     Input& in = e.input();
@@ -77,7 +78,7 @@ void Autopilot::onFrame() {
 
 void enableAutopilot(Engine& engine) {
     SceneObject* bird = engine.world().find("Bird");
-    if (!bird || !bird->getComponent("FPlayerHorizontalMovement")) return;
+    if (!bird || !sibling<FPlayerHorizontalMovement>(bird)) return;
     if (bird->getComponent<Autopilot>()) return;
     bird->addComponent<Autopilot>();
 }
