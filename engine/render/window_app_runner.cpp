@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include <SDL.h>
-
 #include "engine/audio/audio_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
@@ -42,9 +40,7 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         std::cerr << "vollary: the log is in " << logFile.string() << " (--verbose shows it here)\n";
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
     if (o.screenshotPath.empty())
-        engine->platform().setOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) std::cerr << "vollary: cannot open " << url << ": " << SDL_GetError() << "\n";
-        });
+        engine->platform().setOpener(&openExternally);
     engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
 
     WindowOptions w;
@@ -53,35 +49,43 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.fullscreen = o.fullscreen;
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
-    ScenarioSession session(std::move(script));
-    std::string failure;
-    w.beforeFrame = [&](Engine& e, uint64_t frame) {
-        if (!failure.empty()) return;
+    if (o.dtSet) w.fixedStep = o.dt;
+    // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
+    struct Shared {
+        explicit Shared(Script s) : session(std::move(s)) {}
+        ScenarioSession session;
+        std::string failure;
+        int frames = -1;
+        bool audioOpened = false;
+    };
+    auto shared = std::make_shared<Shared>(std::move(script));
+    shared->frames = w.frames;
+    w.beforeFrame = [shared](Engine& e, uint64_t frame) {
+        if (!shared->failure.empty()) return;
         try {
-            session.beforeFrame(e, static_cast<int>(frame));
+            shared->session.beforeFrame(e, static_cast<int>(frame));
         } catch (const ScriptError& err) {
-            failure = err.what();
+            shared->failure = err.what();
             e.platform().quit();
         }
     };
-    bool audioOpened = false;
-    engine->afterFrame = [&](Engine& e) {
+    engine->afterFrame = [shared](Engine& e) {
         // The sound device opens after the first frame, once the scene's start hooks have applied
         // the stored mute: a muted game is silent from its first sample. No device, or none that
         // opens: one line says so and the game goes on silent.
-        if (!audioOpened) {
-            audioOpened = true;
+        if (!shared->audioOpened) {
+            shared->audioOpened = true;
             e.audio().openDevice();
         }
-        const bool last = w.frames > 0 && static_cast<int>(e.time().frame) >= w.frames;
-        session.afterFrame(e, last);
+        const bool last = shared->frames > 0 && static_cast<int>(e.time().frame) >= shared->frames;
+        shared->session.afterFrame(e, last);
     };
     const int status = runWindowed(*engine, w);
-    if (!failure.empty()) {
-        std::cerr << "vollary: " << failure << "\n";
+    if (!shared->failure.empty()) {
+        std::cerr << "vollary: " << shared->failure << "\n";
         return 2;
     }
-    if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
+    if (!o.dumpPath.empty() && !shared->session.writeDump(o.dumpPath)) {
         std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
         return 1;
     }
