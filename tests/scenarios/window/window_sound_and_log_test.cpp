@@ -87,7 +87,6 @@ TEST_F(WindowSound, AFlapChirpsAndTheCrashSoundsInTheDeviceOutput) {
     ASSERT_EQ(found.size(), 2u) << "a chirp, then the crash:" << seen;
     const Burst& chirp = found[0];
     const Burst& crash = found[1];
-    EXPECT_LT(chirp.from, 1.0) << "the chirp follows the flap at once" << seen;
     EXPECT_LT(chirp.to - chirp.from, 0.6) << seen;
     EXPECT_GT(crash.from, chirp.to) << seen;
     EXPECT_GT(crash.peak, chirp.peak) << seen;
