@@ -8,6 +8,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/runtime/engine.h"
+#include "game/adventure/f1_player_horizontal_movement.h"
+#include "game/adventure/f1_player_vertical_movement.h"
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/flight/f_player_vertical_movement.h"
 
@@ -27,6 +29,7 @@ struct Model {
     float margin = 0.1f;
     float gravity = -9.8f;
     float jump = 0;
+    float maxRise = 1e9f;  // a flap is refused at this rising speed or faster
     float acceleration = 0;
     float dt = 1.f / 60.f;
     bool gravityOn = true;
@@ -72,7 +75,7 @@ float advance(const Model& m, State& s, bool flap) {
     s.x += s.speed * m.dt;
     s.speed += m.acceleration * m.dt;
     worst = std::min(worst, m.clearance(s.x, s.y));
-    if (flap) s.vy += m.jump;
+    if (flap && s.vy < m.maxRise) s.vy += m.jump;
     return worst;
 }
 
@@ -177,12 +180,33 @@ void findGaps(const std::vector<Bounds>& boxes, std::vector<Gap>& gaps) {
     }
 }
 
+// What the pilot reads of either mode's bird.
+struct Flight {
+    float velocity = 0, acceleration = 0, jump = 0, maxRise = 1e9f;
+    bool paused = false;
+    const std::vector<SceneObject*>* segments = nullptr;
+};
+
+bool readFlight(SceneObject& bird, Flight& f) {
+    if (auto* h = dynamic_cast<FPlayerHorizontalMovement*>(bird.getComponent("FPlayerHorizontalMovement"))) {
+        auto* v = dynamic_cast<FPlayerVerticalMovement*>(bird.getComponent("FPlayerVerticalMovement"));
+        if (!v) return false;
+        f = {h->velocity, h->acceleration, v->jumpVelocity, 1e9f, h->paused(), &h->segments()};
+        return true;
+    }
+    if (auto* h = dynamic_cast<F1PlayerHorizontalMovement*>(bird.getComponent("F1PlayerHorizontalMovement"))) {
+        auto* v = dynamic_cast<F1PlayerVerticalMovement*>(bird.getComponent("F1PlayerVerticalMovement"));
+        if (!v) return false;
+        f = {h->velocity, h->acceleration, v->jumpVelocity, v->maxVerticalVelocity, h->paused(), &h->segments()};
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Autopilot::onFrame() {
     SceneObject& bird = object();
-    auto* h = dynamic_cast<FPlayerHorizontalMovement*>(bird.getComponent("FPlayerHorizontalMovement"));
-    auto* v = dynamic_cast<FPlayerVerticalMovement*>(bird.getComponent("FPlayerVerticalMovement"));
     auto* rb = bird.getComponent<RigidBody>();
     Engine& e = engine();
     Input& in = e.input();
@@ -192,19 +216,21 @@ void Autopilot::onFrame() {
         holding = false;
         return;
     }
-    if (!h || !v || !rb || h->velocity <= 0 || h->paused()) return;
+    Flight f;
+    if (!readFlight(bird, f) || !rb || f.velocity <= 0 || f.paused) return;
 
     Model m;
     m.margin = safetyMargin;
     m.gravity = e.physics().gravity().y;
-    m.jump = v->jumpVelocity;
-    m.acceleration = h->acceleration;
+    m.jump = f.jump;
+    m.maxRise = f.maxRise;
+    m.acceleration = f.acceleration;
     m.dt = e.time().deltaTime;
     m.gravityOn = rb->useGravity;
     if (auto* s = bird.getComponent<SphereCollider>()) m.radius = s->worldRadius();
 
     const glm::vec3 p = bird.position();
-    const auto& segments = h->segments();
+    const auto& segments = *f.segments;
     size_t first = segments.size();
     while (first > 0 && segments[first - 1] && segments[first - 1]->position().x > p.x - 25.f) --first;
     for (size_t i = first; i < segments.size(); ++i)
@@ -222,7 +248,7 @@ void Autopilot::onFrame() {
     s.x = p.x;
     s.y = p.y;
     s.vy = rb->velocity.y;
-    s.speed = h->velocity;
+    s.speed = f.velocity;
     s.accumulator = e.physics().accumulatedTime();
     const int frames = std::max(1, static_cast<int>(horizon / std::max(m.dt, 1e-4f)));
 
@@ -240,7 +266,7 @@ void Autopilot::onFrame() {
 
 void enableAutopilot(Engine& engine) {
     SceneObject* bird = engine.world().find("Bird");
-    if (!bird || !bird->getComponent("FPlayerHorizontalMovement")) return;
+    if (!bird || !(bird->getComponent("FPlayerHorizontalMovement") || bird->getComponent("F1PlayerHorizontalMovement"))) return;
     if (bird->getComponent<Autopilot>()) return;
     bird->addComponent<Autopilot>();
 }

@@ -35,17 +35,17 @@ const std::vector<Shape>& shapes() {
         {"wide-low", Look::Pipe, {{0, -3.f, 5.6f}}},
         {"wide-mid", Look::Pipe, {{0, 0.f, 5.6f}}},
         {"wide-high", Look::Pipe, {{0, 3.f, 5.6f}}},
-        {"narrow-low", Look::Pipe, {{0, -3.5f, 4.8f}}},
+        {"narrow-low", Look::Pipe, {{0, -3.f, 4.8f}}},
         {"narrow-mid", Look::Pipe, {{0, 0.f, 4.8f}}},
-        {"narrow-high", Look::Pipe, {{0, 3.5f, 4.8f}}},
-        {"tight-low", Look::Pipe, {{0, -4.f, 4.2f}}},
-        {"tight-mid", Look::Pipe, {{0, 0.f, 4.2f}}},
-        {"tight-high", Look::Pipe, {{0, 4.f, 4.2f}}},
+        {"narrow-high", Look::Pipe, {{0, 3.f, 4.8f}}},
+        {"tight-low", Look::Pipe, {{0, -2.6f, 4.3f}}},
+        {"tight-mid", Look::Pipe, {{0, 0.f, 4.3f}}},
+        {"tight-high", Look::Pipe, {{0, 2.6f, 4.3f}}},
         // Special obstacles.
         {"flip-gate", Look::Flip, {{0, 0.f, 5.6f}}},
         {"stone-pillar", Look::Stone, {{0, 0.f, 10.8f}}},
         {"thorn-gate", Look::Thorn, {{0, 1.5f, 4.6f}}},
-        {"twin-gates", Look::Twin, {{-2.5f, -2.f, 5.f}, {2.5f, 2.f, 5.f}}},
+        {"twin-gates", Look::Twin, {{-2.5f, -1.5f, 5.2f}, {2.5f, 1.5f, 5.2f}}},
     };
     return all;
 }
