@@ -3,60 +3,39 @@
 // obstacles ahead of it one by one from the attempt's shuffle bag (upside down after a flipping
 // obstacle, until the next one flips back), then the bird house, and wins the level when the bird
 // reaches the end of the last obstacle: it stops and glides into the nest, turning upright.
-#include <glm/gtc/quaternion.hpp>
+// The rules it shares with the arcade run (contacts, pause, restart core) are ForwardMotion's.
 #include <glm/vec3.hpp>
 
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "engine/overlay/overlay.h"
-#include "engine/scene/world.h"
 #include "game/adventure/obstacle_shuffle_bag.h"
-#include "game/flight/f_player_horizontal_movement.h"
-#include "game/shell/pausable.h"
+#include "game/flight/forward_motion.h"
 
 namespace vollary {
 
-class F1PlayerHorizontalMovement : public Component, public Pausable {
+class F1PlayerHorizontalMovement : public ForwardMotion {
 public:
-    bool godMode = false;
-    float velocity = 0;
-    float acceleration = 0;
-    SceneObject* sounds = nullptr;
+    F1PlayerHorizontalMovement() : ForwardMotion(kAdventureSiblings) {}
+
     int numObstacles = 20;
     int numObstaclesIntro = 5;
     std::vector<int> specialObstaclesDescription;
     std::vector<int> invertedLevels;
-    SceneObject* blood = nullptr;
-    std::vector<ObjectTemplate*> templateList;
     std::vector<ObjectTemplate*> specialTemplateList;
-    bool levelBuild = false;
-    ObjectTemplate* startLevel = nullptr;
-    float levelCreationDistance = 0;
-    TextOverlay* distanceText = nullptr;
-    ObjectTemplate* powerUp = nullptr;
     ObjectTemplate* birdHouse = nullptr;
-    float powerUpProbability = 0;
-    int puEnergyIncrease = 0;
-    Material* boxShinningMaterial = nullptr;
-    SceneObject* sideCamera = nullptr;
     float victoryLerp = 0;
 
     void restartGame();
-    void pause() override;
-    void resume() override;
     bool GetVictory() const { return victory; }
     // A new instance of the template the token stands for, at its stored place.
     SceneObject& InstantiateFromShuffleBag(int ficha);
 
     void onStart() override;
     void onFrame() override;
-    void onContact(SceneObject& other) override;
 
-    // Read-only views for the pilot, the progress bar and the tests.
-    const std::vector<SceneObject*>& segments() const { return activeLevels; }
-    bool paused() const { return pauseFlag; }
+    // Read-only views for the progress bar and the tests.
     bool placingInverted() const { return inverted; }
     int placed() const { return obstaclesCreated; }
     float winX() const { return winPoint; }
@@ -64,28 +43,13 @@ public:
     const ObstacleShuffleBag* bag() const { return shuffleBag.get(); }
 
 private:
+    ObjectTemplate* templateFor(int ficha) const;
     void placeSegments(float x);
-    void placeObstacle(float end);
-    void placeBirdHouse(float end);
-    SceneObject& placeAtEnd(SceneObject& segment, float end);
     void glideIntoNest();
     void newBag();
 
     int obstaclesCreated = 0;
     bool inverted = false;
-    bool pauseFlag = false;
-    float velocityAtStart = 0;
-    SceneObject* absorvingObstacle = nullptr;
-    SceneObject* currentLevel = nullptr;
-    SceneObject* lastLevel = nullptr;
-    SceneObject* nextLevel = nullptr;
-    float bgXSize = 0;
-    int bgScalations = 0;
-    std::vector<SceneObject*> activeLevels;
-    std::vector<SceneObject*> activePowerUps;
-    float levelSize = 0;
-    int tubesInRun = 0;
-    glm::vec3 velocityOnPause{0.f};
     glm::vec3 nestPoint{0.f};
     float winPoint = std::numeric_limits<float>::max();
     bool victory = false;
@@ -100,5 +64,7 @@ public:
                       activeLevels, activePowerUps, levelSize, tubesInRun, velocityOnPause, nestPoint, winPoint, victory,
                       shuffleBag)
 };
+
+static_assert(F1PlayerHorizontalMovement::staticClassName() == kAdventureSiblings.horizontal);
 
 }  // namespace vollary

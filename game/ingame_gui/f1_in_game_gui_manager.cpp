@@ -3,7 +3,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "game/adventure/f1_player_horizontal_movement.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 #include "game/shell/game_config.h"
 #include "game/shell/settings_keys.h"
 
@@ -13,7 +13,7 @@ void F1InGameGUIManager::drawMenu(int) {
     Engine& e = engine();
     Gui& gui = e.gui();
     const std::string scene = e.sceneName();
-    auto* motion = object().getComponent<F1PlayerHorizontalMovement>();
+    auto* motion = object().getComponent<F1PlayerHorizontalMovement>();  // by type, as the level-completed test reads it
     const bool won = motion && motion->GetVictory();
     useSkin(InGameMenuTitleSkin);
     if (won) {
@@ -34,7 +34,7 @@ void F1InGameGUIManager::drawMenu(int) {
         }
     } else if (gui.button("Try again", wide())) {
         // The attempt starts over in place with a new obstacle order; the scene is not reloaded.
-        if (auto* h = componentNamed<F1PlayerHorizontalMovement>(&object(), "F1PlayerHorizontalMovement")) h->restartGame();
+        if (auto* h = sibling<F1PlayerHorizontalMovement>(&object())) h->restartGame();
         showMenu = false;
     }
     useSkin(InGameMenuSkin);

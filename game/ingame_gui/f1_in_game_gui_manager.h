@@ -3,6 +3,7 @@
 // the level-completed window (which records the level as completed and offers "Next Level", or
 // "Try again" on the last level) or the game-over window with "Try again".
 #include "game/ingame_gui/in_game_menus.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -15,5 +16,7 @@ public:
                       achievementGUI, starW, starH, keyboardHelper, mainCamera, inGameStatusObject,
                       achievementsToShow, achievementShowing, showAchievementTimeMark)
 };
+
+static_assert(F1InGameGUIManager::staticClassName() == kAdventureSiblings.menus);
 
 }  // namespace vollary

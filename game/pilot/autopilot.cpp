@@ -8,10 +8,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/runtime/engine.h"
-#include "game/adventure/f1_player_horizontal_movement.h"
 #include "game/adventure/f1_player_vertical_movement.h"
-#include "game/flight/f_player_horizontal_movement.h"
-#include "game/flight/f_player_vertical_movement.h"
+#include "game/flight/flap_control.h"
+#include "game/flight/forward_motion.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -180,33 +180,14 @@ void findGaps(const std::vector<Bounds>& boxes, std::vector<Gap>& gaps) {
     }
 }
 
-// What the pilot reads of either mode's bird.
-struct Flight {
-    float velocity = 0, acceleration = 0, jump = 0, maxRise = 1e9f;
-    bool paused = false;
-    const std::vector<SceneObject*>* segments = nullptr;
-};
-
-bool readFlight(SceneObject& bird, Flight& f) {
-    if (auto* h = dynamic_cast<FPlayerHorizontalMovement*>(bird.getComponent("FPlayerHorizontalMovement"))) {
-        auto* v = dynamic_cast<FPlayerVerticalMovement*>(bird.getComponent("FPlayerVerticalMovement"));
-        if (!v) return false;
-        f = {h->velocity, h->acceleration, v->jumpVelocity, 1e9f, h->paused(), &h->segments()};
-        return true;
-    }
-    if (auto* h = dynamic_cast<F1PlayerHorizontalMovement*>(bird.getComponent("F1PlayerHorizontalMovement"))) {
-        auto* v = dynamic_cast<F1PlayerVerticalMovement*>(bird.getComponent("F1PlayerVerticalMovement"));
-        if (!v) return false;
-        f = {h->velocity, h->acceleration, v->jumpVelocity, v->maxVerticalVelocity, h->paused(), &h->segments()};
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void Autopilot::onFrame() {
     SceneObject& bird = object();
+    // Either mode's bird: its forward motion and flap control, by the mode's sibling names.
+    auto* h = sibling<ForwardMotion>(&bird, kArcadeSiblings.horizontal);
+    if (!h) h = sibling<ForwardMotion>(&bird, kAdventureSiblings.horizontal);
+    auto* v = h ? sibling<FlapControl>(&bird, h->mode().vertical) : nullptr;
     auto* rb = bird.getComponent<RigidBody>();
     Engine& e = engine();
     Input& in = e.input();
@@ -216,21 +197,20 @@ void Autopilot::onFrame() {
         holding = false;
         return;
     }
-    Flight f;
-    if (!readFlight(bird, f) || !rb || f.velocity <= 0 || f.paused) return;
+    if (!h || !v || !rb || h->velocity <= 0 || h->paused()) return;
 
     Model m;
     m.margin = safetyMargin;
     m.gravity = e.physics().gravity().y;
-    m.jump = f.jump;
-    m.maxRise = f.maxRise;
-    m.acceleration = f.acceleration;
+    m.jump = v->jumpVelocity;
+    if (auto* capped = dynamic_cast<F1PlayerVerticalMovement*>(v)) m.maxRise = capped->maxVerticalVelocity;
+    m.acceleration = h->acceleration;
     m.dt = e.time().deltaTime;
     m.gravityOn = rb->useGravity;
     if (auto* s = bird.getComponent<SphereCollider>()) m.radius = s->worldRadius();
 
     const glm::vec3 p = bird.position();
-    const auto& segments = *f.segments;
+    const auto& segments = h->segments();
     size_t first = segments.size();
     while (first > 0 && segments[first - 1] && segments[first - 1]->position().x > p.x - 25.f) --first;
     for (size_t i = first; i < segments.size(); ++i)
@@ -248,7 +228,7 @@ void Autopilot::onFrame() {
     s.x = p.x;
     s.y = p.y;
     s.vy = rb->velocity.y;
-    s.speed = f.velocity;
+    s.speed = h->velocity;
     s.accumulator = e.physics().accumulatedTime();
     const int frames = std::max(1, static_cast<int>(horizon / std::max(m.dt, 1e-4f)));
 
@@ -266,7 +246,8 @@ void Autopilot::onFrame() {
 
 void enableAutopilot(Engine& engine) {
     SceneObject* bird = engine.world().find("Bird");
-    if (!bird || !(bird->getComponent("FPlayerHorizontalMovement") || bird->getComponent("F1PlayerHorizontalMovement"))) return;
+    if (!bird || !(sibling<ForwardMotion>(bird, kArcadeSiblings.horizontal) || sibling<ForwardMotion>(bird, kAdventureSiblings.horizontal)))
+        return;
     if (bird->getComponent<Autopilot>()) return;
     bird->addComponent<Autopilot>();
 }

@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/flight/level_end_position.h"
 #include "game/scenes/adventure_layout.h"
+#include "game/scenes/flight_scene_kit.h"
 
 namespace vollary::adventure {
 namespace {
@@ -56,34 +57,12 @@ const Shape& shapeNamed(std::string_view name) {
     throw std::invalid_argument("no adventure obstacle named \"" + std::string(name) + "\"");
 }
 
-Material mat(std::string name, Colour c, Colour emission = Colour(0.f)) {
-    Material m(std::move(name), c);
-    m.emission = emission;
-    return m;
-}
-
-SceneObject& part(World& w, SceneObject& parent, std::string name, MeshHandle mesh, Material m, glm::vec3 local,
-                  glm::vec3 euler = glm::vec3(0.f), glm::vec3 scale = glm::vec3(1.f)) {
-    SceneObject& o = w.create(std::move(name), &parent);
-    o.setLocalPosition(local);
-    o.setLocalEulerAngles(euler);
-    o.setLocalScale(scale);
-    o.addComponent<MeshRenderer>(std::move(mesh), std::move(m));
-    return o;
-}
-
-SceneObject& block(World& w, SceneObject& parent, std::string name, glm::vec3 size, glm::vec3 centre, Material m) {
-    SceneObject& o = part(w, parent, std::move(name), Mesh::box(size), std::move(m), centre);
-    o.addComponent<BoxCollider>().size = size;
-    return o;
-}
-
 const Material& groundMaterial() {
-    static const Material m = mat("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f});
+    static const Material m = material("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f});
     return m;
 }
 const Material& rockMaterial() {
-    static const Material m = mat("Rock", {0.34f, 0.36f, 0.42f, 1.f}, {0.02f, 0.02f, 0.03f, 0.f});
+    static const Material m = material("Rock", {0.34f, 0.36f, 0.42f, 1.f}, {0.02f, 0.02f, 0.03f, 0.f});
     return m;
 }
 
@@ -91,13 +70,13 @@ const Material& rockMaterial() {
 // its first child: its rendered box decides where the segment ends.
 void corridor(World& w, SceneObject& root, const std::string& suffix, float localX, float width) {
     const float floorY = -kHalfHeight - kFloorDepth * 0.5f;
-    block(w, root, "Ground" + suffix, {width, kFloorDepth, kDepth}, {localX, floorY, 0.f}, groundMaterial());
-    part(w, root, "Grass" + suffix, Mesh::box({width, 0.3f, kDepth}), mat("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
+    solidBlock(w, root, "Ground" + suffix, {width, kFloorDepth, kDepth}, {localX, floorY, 0.f}, groundMaterial());
+    meshPart(w, root, "Grass" + suffix, Mesh::box({width, 0.3f, kDepth}), material("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
          {localX, -kHalfHeight + 0.15f, 0.f});
-    block(w, root, "Rock" + suffix, {width, kFloorDepth, kDepth}, {localX, -floorY, 0.f}, rockMaterial());
+    solidBlock(w, root, "Rock" + suffix, {width, kFloorDepth, kDepth}, {localX, -floorY, 0.f}, rockMaterial());
     // A few hanging stones under the rock, clear of every gap.
     for (float dx : {-0.35f, 0.15f, 0.4f})
-        part(w, root, "Stalactite" + suffix, Mesh::box({0.5f, 0.6f, 0.5f}), rockMaterial(),
+        meshPart(w, root, "Stalactite" + suffix, Mesh::box({0.5f, 0.6f, 0.5f}), rockMaterial(),
              {localX + dx * width, kHalfHeight - 0.2f, 1.5f}, {0.f, 45.f, 0.f});
 }
 
@@ -108,21 +87,21 @@ struct Palette {
 Palette paletteFor(Look look) {
     switch (look) {
         case Look::Flip:
-            return {mat("FlipPipe", {0.55f, 0.25f, 0.85f, 1.f}, {0.25f, 0.08f, 0.40f, 0.f}),
-                    mat("FlipLip", {0.80f, 0.55f, 1.f, 1.f}, {0.40f, 0.25f, 0.55f, 0.f})};
+            return {material("FlipPipe", {0.55f, 0.25f, 0.85f, 1.f}, {0.25f, 0.08f, 0.40f, 0.f}),
+                    material("FlipLip", {0.80f, 0.55f, 1.f, 1.f}, {0.40f, 0.25f, 0.55f, 0.f})};
         case Look::Stone:
-            return {mat("StonePipe", {0.50f, 0.50f, 0.52f, 1.f}, {0.04f, 0.04f, 0.04f, 0.f}),
-                    mat("StoneLip", {0.62f, 0.62f, 0.64f, 1.f}, {0.05f, 0.05f, 0.05f, 0.f})};
+            return {material("StonePipe", {0.50f, 0.50f, 0.52f, 1.f}, {0.04f, 0.04f, 0.04f, 0.f}),
+                    material("StoneLip", {0.62f, 0.62f, 0.64f, 1.f}, {0.05f, 0.05f, 0.05f, 0.f})};
         case Look::Thorn:
-            return {mat("ThornPipe", {0.75f, 0.12f, 0.10f, 1.f}, {0.20f, 0.02f, 0.02f, 0.f}),
-                    mat("ThornLip", {0.90f, 0.25f, 0.18f, 1.f}, {0.25f, 0.04f, 0.03f, 0.f})};
+            return {material("ThornPipe", {0.75f, 0.12f, 0.10f, 1.f}, {0.20f, 0.02f, 0.02f, 0.f}),
+                    material("ThornLip", {0.90f, 0.25f, 0.18f, 1.f}, {0.25f, 0.04f, 0.03f, 0.f})};
         case Look::Twin:
-            return {mat("TwinPipe", {0.95f, 0.55f, 0.10f, 1.f}, {0.20f, 0.10f, 0.01f, 0.f}),
-                    mat("TwinLip", {1.f, 0.75f, 0.30f, 1.f}, {0.25f, 0.15f, 0.04f, 0.f})};
+            return {material("TwinPipe", {0.95f, 0.55f, 0.10f, 1.f}, {0.20f, 0.10f, 0.01f, 0.f}),
+                    material("TwinLip", {1.f, 0.75f, 0.30f, 1.f}, {0.25f, 0.15f, 0.04f, 0.f})};
         case Look::Pipe:
         default:
-            return {mat("Pipe", {0.18f, 0.66f, 0.22f, 1.f}, {0.03f, 0.12f, 0.04f, 0.f}),
-                    mat("PipeLip", {0.22f, 0.76f, 0.26f, 1.f}, {0.04f, 0.14f, 0.05f, 0.f})};
+            return {material("Pipe", {0.18f, 0.66f, 0.22f, 1.f}, {0.03f, 0.12f, 0.04f, 0.f}),
+                    material("PipeLip", {0.22f, 0.76f, 0.26f, 1.f}, {0.04f, 0.14f, 0.05f, 0.f})};
     }
 }
 
@@ -130,11 +109,11 @@ Palette paletteFor(Look look) {
 void pipe(World& w, SceneObject& root, const std::string& name, const Palette& p, float localX, float bottom, float top,
           bool lipAtTop) {
     const float h = top - bottom;
-    SceneObject& t = part(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), p.pipe, {localX, bottom + h * 0.5f, 0.f});
+    SceneObject& t = meshPart(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), p.pipe, {localX, bottom + h * 0.5f, 0.f});
     t.addComponent<BoxCollider>().size = {kTubeRadius * 2.f, h, kTubeRadius * 2.f};
     const float lipH = 0.5f;
     const float lipY = lipAtTop ? top - lipH * 0.5f : bottom + lipH * 0.5f;
-    SceneObject& l = part(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), p.lip, {localX, lipY, 0.f});
+    SceneObject& l = meshPart(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), p.lip, {localX, lipY, 0.f});
     l.addComponent<BoxCollider>().size = {kTubeLipRadius * 2.f, lipH, kTubeLipRadius * 2.f};
 }
 
@@ -144,26 +123,26 @@ void decorate(World& w, SceneObject& root, Look look, const Gate& g) {
     switch (look) {
         case Look::Flip: {
             // A ring of glowing beads around the opening.
-            const Material bead = mat("FlipBead", {0.95f, 0.85f, 1.f, 1.f}, {0.70f, 0.55f, 0.95f, 0.f});
+            const Material bead = material("FlipBead", {0.95f, 0.85f, 1.f, 1.f}, {0.70f, 0.55f, 0.95f, 0.f});
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
-                part(w, root, "FlipBead", Mesh::sphere(0.22f, 8, 6), bead,
+                meshPart(w, root, "FlipBead", Mesh::sphere(0.22f, 8, 6), bead,
                      {g.x + 1.6f * std::cos(a), g.centre + (g.height * 0.5f - 0.4f) * std::sin(a), -1.2f});
             }
             break;
         }
         case Look::Thorn: {
-            const Material thorn = mat("Thorn", {0.30f, 0.05f, 0.05f, 1.f}, {0.10f, 0.01f, 0.01f, 0.f});
+            const Material thorn = material("Thorn", {0.30f, 0.05f, 0.05f, 1.f}, {0.10f, 0.01f, 0.01f, 0.f});
             for (float y : {low - 0.9f, low - 1.9f, high + 0.9f, high + 1.9f})
                 for (float side : {-1.f, 1.f})
-                    part(w, root, "Thorn", Mesh::box({0.45f, 0.45f, 0.45f}), thorn, {g.x + side * (kTubeRadius + 0.1f), y, 0.f},
+                    meshPart(w, root, "Thorn", Mesh::box({0.45f, 0.45f, 0.45f}), thorn, {g.x + side * (kTubeRadius + 0.1f), y, 0.f},
                          {0.f, 0.f, 45.f});
             break;
         }
         case Look::Twin: {
-            const Material stripe = mat("TwinStripe", {0.15f, 0.1f, 0.05f, 1.f});
+            const Material stripe = material("TwinStripe", {0.15f, 0.1f, 0.05f, 1.f});
             for (float y : {low - 1.2f, high + 1.2f})
-                part(w, root, "TwinStripe", Mesh::cylinder(kTubeRadius + 0.03f, 0.25f, 12), stripe, {g.x, y, 0.f});
+                meshPart(w, root, "TwinStripe", Mesh::cylinder(kTubeRadius + 0.03f, 0.25f, 12), stripe, {g.x, y, 0.f});
             break;
         }
         case Look::Stone:
@@ -184,9 +163,9 @@ void buildShape(World& w, SceneObject& root, const Shape& s) {
     }
     if (s.look == Look::Stone) {
         // A boulder floats in the middle of the tall gap: over it or under it.
-        const Material stone = mat("Boulder", {0.45f, 0.44f, 0.42f, 1.f}, {0.03f, 0.03f, 0.03f, 0.f});
-        block(w, root, "Boulder", {1.8f, 1.8f, 1.8f}, {0.f, s.gates[0].centre, 0.f}, stone);
-        part(w, root, "BoulderMoss", Mesh::box({1.2f, 0.25f, 1.2f}), mat("Moss", {0.25f, 0.5f, 0.2f, 1.f}),
+        const Material stone = material("Boulder", {0.45f, 0.44f, 0.42f, 1.f}, {0.03f, 0.03f, 0.03f, 0.f});
+        solidBlock(w, root, "Boulder", {1.8f, 1.8f, 1.8f}, {0.f, s.gates[0].centre, 0.f}, stone);
+        meshPart(w, root, "BoulderMoss", Mesh::box({1.2f, 0.25f, 1.2f}), material("Moss", {0.25f, 0.5f, 0.2f, 1.f}),
              {0.f, s.gates[0].centre + 1.f, 0.f});
     }
 }
@@ -203,26 +182,26 @@ void buildBirdHouse(World& w, SceneObject& root) {
     corridor(w, root, "", 0.f, kSegmentWidth);
     corridor(w, root, "Beyond", 25.f, 40.f);
     // Nothing of the house is solid: the bird glides into its nest through whatever stands there.
-    const Material wood = mat("HouseWood", {0.72f, 0.22f, 0.16f, 1.f}, {0.10f, 0.03f, 0.02f, 0.f});
-    const Material roof = mat("HouseRoof", {0.30f, 0.18f, 0.10f, 1.f});
-    const Material twig = mat("Nest", {0.55f, 0.40f, 0.22f, 1.f}, {0.05f, 0.04f, 0.02f, 0.f});
+    const Material wood = material("HouseWood", {0.72f, 0.22f, 0.16f, 1.f}, {0.10f, 0.03f, 0.02f, 0.f});
+    const Material roof = material("HouseRoof", {0.30f, 0.18f, 0.10f, 1.f});
+    const Material twig = material("Nest", {0.55f, 0.40f, 0.22f, 1.f}, {0.05f, 0.04f, 0.02f, 0.f});
     const float nestX = 3.6f, nestY = 5.35f;
     const float postTop = nestY - 0.75f;
-    part(w, root, "Post", Mesh::box({0.35f, postTop + kHalfHeight, 0.35f}), roof, {nestX, (postTop - kHalfHeight) * 0.5f, 0.6f});
-    part(w, root, "House", Mesh::box({1.8f, 1.8f, 1.6f}), wood, {nestX + 1.7f, nestY + 0.3f, 0.6f});
-    part(w, root, "RoofLeft", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 1.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, 35.f});
-    part(w, root, "RoofRight", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 2.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, -35.f});
+    meshPart(w, root, "Post", Mesh::box({0.35f, postTop + kHalfHeight, 0.35f}), roof, {nestX, (postTop - kHalfHeight) * 0.5f, 0.6f});
+    meshPart(w, root, "House", Mesh::box({1.8f, 1.8f, 1.6f}), wood, {nestX + 1.7f, nestY + 0.3f, 0.6f});
+    meshPart(w, root, "RoofLeft", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 1.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, 35.f});
+    meshPart(w, root, "RoofRight", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 2.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, -35.f});
     for (float z : {-0.21f, 1.41f})
-        part(w, root, "Door", Mesh::sphere(0.35f, 10, 6), mat("Door", {0.05f, 0.04f, 0.04f, 1.f}), {nestX + 1.7f, nestY + 0.3f, z},
+        meshPart(w, root, "Door", Mesh::sphere(0.35f, 10, 6), material("Door", {0.05f, 0.04f, 0.04f, 1.f}), {nestX + 1.7f, nestY + 0.3f, z},
              glm::vec3(0.f), {1.f, 1.f, 0.2f});
     // The nest: a flat bowl of twigs around the place the bird comes to rest.
-    part(w, root, "Nest", Mesh::cylinder(0.8f, 0.35f, 14), twig, {nestX, postTop + 0.1f, 0.f});
+    meshPart(w, root, "Nest", Mesh::cylinder(0.8f, 0.35f, 14), twig, {nestX, postTop + 0.1f, 0.f});
     for (int k = 0; k < 6; ++k) {
         const float a = static_cast<float>(k) * 1.047f;
-        part(w, root, "Twig", Mesh::box({0.9f, 0.1f, 0.1f}), twig,
+        meshPart(w, root, "Twig", Mesh::box({0.9f, 0.1f, 0.1f}), twig,
              {nestX + 0.6f * std::cos(a), postTop + 0.3f, 0.6f * std::sin(a)}, {0.f, static_cast<float>(k) * 60.f + 90.f, 10.f});
     }
-    part(w, root, "Flag", Mesh::box({0.9f, 0.6f, 0.05f}), mat("Flag", {1.f, 0.85f, 0.2f, 1.f}, {0.4f, 0.3f, 0.05f, 0.f}),
+    meshPart(w, root, "Flag", Mesh::box({0.9f, 0.6f, 0.05f}), material("Flag", {1.f, 0.85f, 0.2f, 1.f}, {0.4f, 0.3f, 0.05f, 0.f}),
          {nestX + 2.8f, nestY + 2.1f, 0.6f});
 }
 

@@ -22,6 +22,7 @@
 #include "game/ingame_gui/f1_in_game_gui_manager.h"
 #include "game/records/achievement_manager.h"
 #include "game/scenes/skins.h"
+#include "tests/support/gui_click.h"
 
 namespace vollary::test {
 
@@ -154,14 +155,7 @@ struct AdventureWorld {
     }
     bool shown(const std::string& caption) const { return engine->gui().findControl(caption, "", 0).has_value(); }
     // Presses and releases the pointer over the control: the click lands in the release frame.
-    void click(const std::string& caption) {
-        auto at = engine->gui().findControl(caption, "", 0);
-        ASSERT_TRUE(at.has_value()) << "no control '" << caption << "'";
-        engine->input().mouseDown(*at);
-        frame();
-        engine->input().mouseUp(*at);
-        frame();
-    }
+    void click(const std::string& caption) { clickControl(*engine, caption); }
 
     // Whether segment i was placed upside down: its marker hangs below the centre line.
     bool upsideDown(size_t i) const {
