@@ -113,6 +113,11 @@ void RankingServer::routes() {
                 body(req, res);
             } catch (const BadRequest& bad) {
                 refuse(res, 400, bad.reason);
+            } catch (const StorageUnavailable& e) {
+                // The store is down or out of reach: the client keeps its value unconfirmed and resends.
+                write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
+                      " unavailable: " + maskInText(e.what(), tokenOf(req)));
+                refuse(res, 503, "storage unavailable");
             } catch (const std::exception& e) {
                 write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
                       " failed: " + maskInText(e.what(), tokenOf(req)));

@@ -11,11 +11,6 @@
 
 namespace vollary::server {
 
-struct ResultCounts {
-    std::int64_t all = 0;
-    std::int64_t ranked = 0;
-};
-
 class SqliteRankingStorage final : public RankingStorage {
 public:
     // Opens or creates the file (not its directory). Throws StorageError when that fails.
@@ -30,10 +25,8 @@ public:
     RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
                         const std::string& token, RankingShape shape = {}) override;
 
-    // Every result kept for a game, and how many of them are ranked.
-    ResultCounts resultCounts(int game);
-    // The nickname stored for a player, if the player exists.
-    std::optional<std::string> nameOf(int game, const std::string& token);
+    ResultCounts resultCounts(int game) override;
+    std::optional<std::string> nameOf(int game, const std::string& token) override;
 
 private:
     struct Impl;
