@@ -83,6 +83,8 @@ public:
     virtual ResultCounts resultCounts(int game) = 0;
     // The nickname stored for a player, if the player exists.
     virtual std::optional<std::string> nameOf(int game, const std::string& token) = 0;
+    // Returns when the store answers a read right now; throws StorageError when it does not.
+    virtual void checkHealth() = 0;
 };
 
 }  // namespace vollary::server

@@ -268,4 +268,8 @@ std::optional<std::string> RedisRankingStorage::nameOf(int game, const std::stri
     return name.isNil() ? std::string() : name.text;
 }
 
+void RedisRankingStorage::checkHealth() {
+    for (const auto& reply : impl_->client.runOnEveryNode({"PING"})) expectNoError(reply);
+}
+
 }  // namespace vollary::server

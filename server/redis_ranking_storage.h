@@ -42,6 +42,8 @@ public:
                         const std::string& token, RankingShape shape = {}) override;
     ResultCounts resultCounts(int game) override;
     std::optional<std::string> nameOf(int game, const std::string& token) override;
+    // Every node answers a ping.
+    void checkHealth() override;
 
     // The three keys of a board window, in the order players, points, counts.
     std::vector<std::string> windowKeys(int game, Board board, std::chrono::system_clock::time_point at) const;

@@ -24,6 +24,7 @@ public:
     void recordScores(const std::vector<ScoreRecord>& records) override;
     RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
                         const std::string& token, RankingShape shape = {}) override;
+    void checkHealth() override;
 
     ResultCounts resultCounts(int game) override;
     std::optional<std::string> nameOf(int game, const std::string& token) override;
