@@ -78,6 +78,12 @@ bool parseRedirect(const std::string& error, std::string& host, int& port) {
     return true;
 }
 
+bool closedByPeer(const redisContext* c) {
+    if (c->err == REDIS_ERR_EOF) return true;
+    const std::string why = c->errstr;
+    return c->err == REDIS_ERR_IO && (why.find("reset") != std::string::npos || why.find("Broken pipe") != std::string::npos);
+}
+
 std::uint16_t crc16(std::string_view data) {
     std::uint16_t crc = 0;
     for (unsigned char c : data) {
@@ -202,6 +208,7 @@ struct RedisClient::Node {
 struct RedisClient::Connection {
     Node* node = nullptr;
     redisContext* context = nullptr;
+    bool reused = false;  // taken from the pool rather than connected just now
 };
 
 RedisClient::RedisClient(RedisOptions options) : options_(std::move(options)) {
@@ -236,7 +243,7 @@ RedisClient::Connection RedisClient::acquire(Node& node) {
     {
         std::lock_guard lock(node.mutex);
         if (!node.idle.empty()) {
-            Connection c{&node, node.idle.back()};
+            Connection c{&node, node.idle.back(), true};
             node.idle.pop_back();
             return c;
         }
@@ -245,12 +252,34 @@ RedisClient::Connection RedisClient::acquire(Node& node) {
     if (!context || context->err) {
         const std::string why = context ? context->errstr : "out of memory";
         if (context) redisFree(context);
+        dropIdle(node);
         markStale();
         throw StorageUnavailable("redis " + node.text() + ": " + why);
     }
     redisSetTimeout(context, toTimeval(options_.commandTimeout));
     redisEnableKeepAlive(context);
-    return Connection{&node, context};
+    if (!options_.password.empty()) {
+        std::vector<std::string> auth{"AUTH"};
+        if (!options_.user.empty()) auth.push_back(options_.user);
+        auth.push_back(options_.password);
+        std::vector<const char*> argv;
+        std::vector<size_t> lens;
+        for (const auto& a : auth) {
+            argv.push_back(a.data());
+            lens.push_back(a.size());
+        }
+        auto* raw = static_cast<redisReply*>(
+            redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lens.data()));
+        const RedisReply reply = convert(raw);
+        if (raw) freeReplyObject(raw);
+        const std::string why = !raw ? std::string(context->errstr) : reply.text;
+        if (!raw || reply.isError()) {
+            redisFree(context);
+            if (!raw) throw StorageUnavailable("redis " + node.text() + ": " + why);
+            throw StorageError("redis " + node.text() + " refused the login: " + why);
+        }
+    }
+    return Connection{&node, context, false};
 }
 
 void RedisClient::release(Connection connection) {
@@ -263,6 +292,17 @@ void RedisClient::release(Connection connection) {
         }
     }
     redisFree(connection.context);
+}
+
+// The other idle connections to a node that failed are most likely dead too (a restart): close them all
+// rather than fail one request on each later.
+void RedisClient::dropIdle(Node& node) {
+    std::vector<redisContext*> idle;
+    {
+        std::lock_guard lock(node.mutex);
+        idle.swap(node.idle);
+    }
+    for (auto* c : idle) redisFree(c);
 }
 
 void RedisClient::markStale() {
@@ -386,59 +426,76 @@ std::vector<RedisReply> RedisClient::run(std::vector<RedisCommand> commands) {
                 }
             }
             // A connection left with unread replies is never handed out again.
+            bool anyReply = false;
+            bool resend = false;
             try {
-            for (std::size_t i : group) {
-                const int replyCount = askTarget[i] ? 2 : 1;
-                for (int k = 0; k < replyCount; ++k) {
-                    void* raw = nullptr;
-                    if (redisGetReply(c.context, &raw) != REDIS_OK) {
-                        const std::string why = c.context->errstr;
-                        throw StorageUnavailable("redis " + node->text() + ": " + (why.empty() ? "connection lost" : why));
-                    }
-                    RedisReply reply = convert(static_cast<redisReply*>(raw));
-                    freeReplyObject(raw);
-                    if (k + 1 < replyCount) continue;  // the ASKING acknowledgement
-                    askTarget[i] = nullptr;
-                    if (reply.isError()) {
-                        std::string host;
-                        int port = 0;
-                        if (startsWith(reply.text, "NOSCRIPT") && commands[i].script && !asEval[i]) {
-                            asEval[i] = true;
-                            again.push_back(i);
-                            continue;
-                        }
-                        if ((startsWith(reply.text, "MOVED ") || startsWith(reply.text, "ASK ")) &&
-                            parseRedirect(reply.text, host, port)) {
-                            if (!cluster_)
-                                throw StorageError("redis " + node->text() +
-                                                   " is part of a cluster: give all its nodes with --redis");
-                            Node& target = nodeAt(host, port);
-                            if (startsWith(reply.text, "ASK ")) {
-                                askTarget[i] = &target;
-                            } else {
-                                std::unique_lock lock(topologyMutex_);
-                                slots_[static_cast<std::size_t>(redisKeySlot(commands[i].key))] = &target;
-                                stale_ = true;
+                for (std::size_t i : group) {
+                    const int replyCount = askTarget[i] ? 2 : 1;
+                    for (int k = 0; k < replyCount; ++k) {
+                        void* raw = nullptr;
+                        if (redisGetReply(c.context, &raw) != REDIS_OK) {
+                            const std::string why = c.context->errstr;
+                            // A pooled connection that the peer closed while it sat idle (Redis restarted):
+                            // nothing was read from it, so the group goes again on a fresh connection.
+                            if (c.reused && !anyReply && closedByPeer(c.context)) {
+                                resend = true;
+                                break;
                             }
-                            again.push_back(i);
-                            continue;
+                            throw StorageUnavailable("redis " + node->text() + ": " + (why.empty() ? "connection lost" : why));
                         }
-                        if (startsWith(reply.text, "TRYAGAIN")) {
-                            waitBeforeRetry = true;
-                            again.push_back(i);
-                            continue;
+                        anyReply = true;
+                        RedisReply reply = convert(static_cast<redisReply*>(raw));
+                        freeReplyObject(raw);
+                        if (k + 1 < replyCount) continue;  // the ASKING acknowledgement
+                        askTarget[i] = nullptr;
+                        if (reply.isError()) {
+                            std::string host;
+                            int port = 0;
+                            if (startsWith(reply.text, "NOSCRIPT") && commands[i].script && !asEval[i]) {
+                                asEval[i] = true;
+                                again.push_back(i);
+                                continue;
+                            }
+                            if ((startsWith(reply.text, "MOVED ") || startsWith(reply.text, "ASK ")) &&
+                                parseRedirect(reply.text, host, port)) {
+                                if (!cluster_)
+                                    throw StorageError("redis " + node->text() +
+                                                       " is part of a cluster: give all its nodes with --redis");
+                                Node& target = nodeAt(host, port);
+                                if (startsWith(reply.text, "ASK ")) {
+                                    askTarget[i] = &target;
+                                } else {
+                                    std::unique_lock lock(topologyMutex_);
+                                    slots_[static_cast<std::size_t>(redisKeySlot(commands[i].key))] = &target;
+                                    stale_ = true;
+                                }
+                                again.push_back(i);
+                                continue;
+                            }
+                            if (startsWith(reply.text, "TRYAGAIN")) {
+                                waitBeforeRetry = true;
+                                again.push_back(i);
+                                continue;
+                            }
+                            if (meansUnavailable(reply.text)) {
+                                throw StorageUnavailable("redis " + node->text() + ": " + reply.text);
+                            }
                         }
-                        if (meansUnavailable(reply.text)) {
-                            throw StorageUnavailable("redis " + node->text() + ": " + reply.text);
-                        }
+                        replies[i] = std::move(reply);
                     }
-                    replies[i] = std::move(reply);
+                    if (resend) break;
                 }
-            }
             } catch (...) {
                 redisFree(c.context);
+                dropIdle(*node);
                 markStale();
                 throw;
+            }
+            if (resend) {
+                redisFree(c.context);
+                dropIdle(*node);
+                again.insert(again.end(), group.begin(), group.end());
+                continue;
             }
             release(c);
         }
@@ -471,6 +528,7 @@ std::vector<RedisReply> RedisClient::runOnEveryNode(const std::vector<std::strin
         if (!raw) {
             const std::string why = c.context->errstr;
             redisFree(c.context);
+            dropIdle(*node);
             markStale();
             throw StorageUnavailable("redis " + node->text() + ": " + why);
         }

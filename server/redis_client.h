@@ -35,6 +35,9 @@ struct RedisOptions {
     std::chrono::milliseconds connectTimeout{1000};
     std::chrono::milliseconds commandTimeout{2000};
     std::size_t maxIdlePerNode = 64;
+    // Sent with AUTH on every new connection when set; never logged.
+    std::string user;
+    std::string password;
 };
 
 struct RedisReply {
@@ -101,6 +104,7 @@ private:
     Node& route(const RedisCommand& command);
     void refreshSlots();
     void markStale();
+    void dropIdle(Node& node);
     std::vector<Node*> primaries();
 
     RedisOptions options_;

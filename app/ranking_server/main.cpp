@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
         if (redis) {
             RedisStorageOptions redisOptions;
             redisOptions.redis.seeds = *redis;
+            // From the environment, so the secret shows in no process list.
+            if (const char* user = std::getenv("VOLLARY_REDIS_USER")) redisOptions.redis.user = user;
+            if (const char* password = std::getenv("VOLLARY_REDIS_PASSWORD")) redisOptions.redis.password = password;
             storage = std::make_unique<RedisRankingStorage>(redisOptions);
             where = "redis";
             for (const auto& a : *redis) where += (where == "redis" ? " " : ",") + a.text();

@@ -167,6 +167,15 @@ void RedisProcess::stop() {
     pid_ = -1;
 }
 
+void RedisProcess::crash() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    paused_ = false;
+}
+
 void RedisProcess::pause() {
     if (pid_ > 0 && !paused_ && kill(pid_, SIGSTOP) == 0) paused_ = true;
 }

@@ -38,6 +38,8 @@ public:
     // Ends the process (SIGTERM, waits for it); start() brings it back on the same port and files.
     void stop();
     void start();
+    // Kills the process outright (SIGKILL), as a crash would.
+    void crash();
     // Freezes and thaws the process: it keeps its connections but answers nothing meanwhile.
     void pause();
     void resume();
