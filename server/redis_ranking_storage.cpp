@@ -58,27 +58,54 @@ return 1
 // KEYS: the window's players, points. ARGV: member ('' for none), top rows, rows around.
 // Returns {my position, member, points, position, member, points, position, ...}: the first rows and,
 // for a player below them, the rows around the player that are not among them.
-const RedisScript kReadScript(R"lua(
-local top, around = tonumber(ARGV[2]), tonumber(ARGV[3])
-local out = {0}
-local function add(list)
-  for i = 1, #list, 2 do
-    local p = string.format('%d', -tonumber(list[i + 1]))
-    out[#out + 1] = list[i]
-    out[#out + 1] = p
-    out[#out + 1] = redis.call('ZRANK', KEYS[2], p) + 1
-  end
-end
-if top > 0 then add(redis.call('ZRANGE', KEYS[1], 0, top - 1, 'WITHSCORES')) end
-if ARGV[1] ~= '' then
-  local rank = redis.call('ZRANK', KEYS[1], ARGV[1])
-  if rank then
-    local p = string.format('%d', -tonumber(redis.call('ZSCORE', KEYS[1], ARGV[1])))
-    out[1] = redis.call('ZRANK', KEYS[2], p) + 1
-    if rank >= top then
-      add(redis.call('ZRANGE', KEYS[1], math.max(top, rank - around), rank + around, 'WITHSCORES'))
+// The shared part of the two read scripts: `board(players, points, member, top, around)`.
+constexpr const char* kReadBoard = R"lua(
+local function board(players, points, member, top, around)
+  local out = {0}
+  local function add(list)
+    for i = 1, #list, 2 do
+      local p = string.format('%d', -tonumber(list[i + 1]))
+      out[#out + 1] = list[i]
+      out[#out + 1] = p
+      out[#out + 1] = redis.call('ZRANK', points, p) + 1
     end
   end
+  if top > 0 then add(redis.call('ZRANGE', players, 0, top - 1, 'WITHSCORES')) end
+  if member ~= '' then
+    local rank = redis.call('ZRANK', players, member)
+    if rank then
+      local p = string.format('%d', -tonumber(redis.call('ZSCORE', players, member)))
+      out[1] = redis.call('ZRANK', points, p) + 1
+      if rank >= top then
+        add(redis.call('ZRANGE', players, math.max(top, rank - around), rank + around, 'WITHSCORES'))
+      end
+    end
+  end
+  return out
+end
+)lua";
+
+// KEYS: the window's players, points. ARGV: member ('' for none), top rows, rows around.
+// Returns {my position, member, points, position, member, points, position, ...}: the first rows and,
+// for a player below them, the rows around the player that are not among them.
+const RedisScript kReadScript(std::string(kReadBoard) + R"lua(
+return board(KEYS[1], KEYS[2], ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3]))
+)lua");
+
+// One round trip where every key lives on one Redis: the player's number, the board and the rows' names.
+// KEYS: ids, players, the window's players, points. ARGV: token, top rows, rows around.
+// Returns {my position, my member ('' for none), member, points, position, name, os, ...}.
+const RedisScript kReadWithNamesScript(std::string(kReadBoard) + R"lua(
+local id = redis.call('HGET', KEYS[1], ARGV[1])
+local me = id and string.format('%012d', tonumber(id)) or ''
+local rows = board(KEYS[3], KEYS[4], me, tonumber(ARGV[2]), tonumber(ARGV[3]))
+local out = {rows[1], me}
+for i = 2, #rows, 3 do
+  local n = tostring(tonumber(rows[i]))
+  local info = redis.call('HMGET', KEYS[2], 'n' .. n, 'o' .. n)
+  for k = i, i + 2 do out[#out + 1] = rows[k] end
+  out[#out + 1] = info[1] or ''
+  out[#out + 1] = info[2] or 'undefined'
 end
 return out
 )lua");
@@ -211,6 +238,28 @@ void RedisRankingStorage::recordScores(const std::vector<ScoreRecord>& records) 
 RankingView RedisRankingStorage::ranking(int game, Board board, std::chrono::system_clock::time_point at,
                                          const std::string& token, RankingShape shape) {
     Impl& impl = *impl_;
+    if (!impl.client.clustered()) {
+        auto window = impl.windowKeys(game, board, at);
+        const RedisReply r = impl.client.run(RedisCommand::eval(
+            kReadWithNamesScript, {impl.idsKey(game), impl.infoKey(game), window[0], window[1]},
+            {token, std::to_string(shape.top), std::to_string(shape.around)}));
+        expectNoError(r);
+        if (r.type != RedisReply::Type::Array || r.elements.size() < 2 || (r.elements.size() - 2) % 5 != 0)
+            throw StorageError("redis: unexpected ranking reply");
+        RankingView view;
+        view.myPosition = r.elements[0].asInteger();
+        const std::string& me = r.elements[1].text;
+        for (std::size_t i = 2; i < r.elements.size(); i += 5) {
+            RankingRow row;
+            row.points = r.elements[i + 1].asInteger();
+            row.position = r.elements[i + 2].asInteger();
+            row.name = r.elements[i + 3].text;
+            row.os = r.elements[i + 4].text;
+            row.me = !me.empty() && r.elements[i].text == me;
+            view.rows.push_back(std::move(row));
+        }
+        return view;
+    }
     const RedisReply id = impl.client.run(RedisCommand::of({"HGET", impl.idsKey(game), token}, impl.idsKey(game)));
     expectNoError(id);
     const std::string me = id.isNil() ? std::string() : member(id.asInteger());
