@@ -149,6 +149,13 @@ protected:
 };
 
 TEST_P(RedisFailureTest, AnsweredPostsSurviveACrashOfRedis) {
+    // With "always" Redis has the write in its file before it answers, even while an earlier flush to
+    // disk is still running (which "everysec" may wait out for up to two seconds).
+    server_.reset();
+    storage_.reset();
+    redis_ = std::make_unique<vollary::testing::RedisProcess>(dir_ / "redis-always",
+                                                              std::vector<std::string>{"--appendfsync", "always"});
+    startServer({1});
     for (int i = 1; i <= 20; ++i) ASSERT_EQ(score("p" + std::to_string(i), "P", i).status, 200);
     redis_->crash();
     redis_->start();

@@ -193,7 +193,7 @@ RedisCluster::RedisCluster(const std::filesystem::path& dir, int nodes) {
         nodes_.push_back(std::make_unique<RedisProcess>(
             nodeDir, std::vector<std::string>{"--cluster-enabled", "yes", "--cluster-config-file",
                                               (nodeDir / "nodes.conf").string(), "--cluster-port",
-                                              std::to_string(freeLoopbackPort()), "--cluster-node-timeout", "2000"}));
+                                              std::to_string(freeLoopbackPort()), "--cluster-node-timeout", "15000"}));
     }
     const auto cli = redisServerProgram()->parent_path() / "redis-cli";
     std::string command = cli.string() + " --cluster create";
