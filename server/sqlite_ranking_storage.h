@@ -39,6 +39,10 @@ public:
                         const std::string& token, RankingShape shape = {}) override;
     void checkHealth() override;
 
+    // Copies the whole log back and empties it now, holding writes meanwhile: after a bulk import, so
+    // that serving does not start with the log far past its bound.
+    void emptyLog();
+
     // Every result kept for a game, and how many of them are ranked.
     ResultCounts resultCounts(int game);
     // The nickname stored for a player, if the player exists.
