@@ -151,17 +151,18 @@ done
 redis_stats_reset() {
   for p in "${redis_ports[@]}"; do redis-cli -p "$p" config resetstat >/dev/null; done
 }
-# Time Redis spent per script call, over all nodes: the store's own cost of a post or a read.
+# Time Redis spent per script call, over all nodes: the store's own cost of a post or a read. Commands the
+# scripts run inside count in their call's time, not on their own.
 redis_script_cost() {
   [ ${#redis_ports[@]} -gt 0 ] || return 0
   local calls=0 usec=0 c u
   for p in "${redis_ports[@]}"; do
     read -r c u < <(redis-cli -p "$p" info commandstats | tr -d '\r' |
-      awk -F'[=,:]' '/^cmdstat_(evalsha|eval|hget|hmget):/ {c += $3; u += $5} END {print c + 0, u + 0}')
+      awk -F'[=,:]' '/^cmdstat_(evalsha|eval):/ {c += $3; u += $5} END {print c + 0, u + 0}')
     calls=$(( calls + c ))
     usec=$(( usec + u ))
   done
-  awk -v c="$calls" -v u="$usec" 'BEGIN { if (c > 0) printf "   redis: %.1f us per command over %d commands", u / c, c }'
+  awk -v c="$calls" -v u="$usec" 'BEGIN { if (c > 0) printf "   redis: %.1f us per script call over %d calls", u / c, c }'
 }
 
 to_ms() {
