@@ -35,6 +35,8 @@ public:
 
     // Read-only views for the tests.
     const std::vector<SceneObject*>& segments() const { return activeLevels; }
+    SceneObject* currentSegment() const { return currentLevel; }
+    SceneObject* pendingSegment() const { return nextLevel; }
     int backgroundGrowths() const { return bgScalations; }
     float tileWidth() const { return bgXSize; }
 
