@@ -33,8 +33,13 @@ constexpr int kLowestLevel = 0;
 constexpr int kHighestLevel = 4;
 constexpr float kGroundTop = -0.8f;
 constexpr float kCeiling = 5.f;
-// Every segment is this wide; its gate stands a little ahead of its middle.
+// Segments follow each other every kSegmentWidth. A segment ends (for the stream) where its first
+// piece, a short lane tile at its start, ends; the template's x carries it on to the next one. So
+// the stream, which looks 10 ahead of that end, always has the next ground in place before the
+// camera sees this one's edge.
 constexpr float kSegmentWidth = 16.f;
+constexpr float kLaneWidth = 4.f;
+constexpr float kTemplateX = kSegmentWidth - kLaneWidth;
 constexpr float kGateLocalX = 6.f;
 constexpr float kGateWidth = 1.2f;
 constexpr float kSpeed = 3.2f;
@@ -62,19 +67,23 @@ SceneObject& solid(World& w, SceneObject& parent, std::string name, glm::vec3 si
     return o;
 }
 
+Material moss() { return material("Moss", {0.22f, 0.42f, 0.30f, 1.f}, {0.02f, 0.05f, 0.03f, 0.f}); }
+
 // The colour of a level as the dark light shows it.
 Colour levelColour(int level) {
     const float share = static_cast<float>(level) / static_cast<float>(kHighestLevel - kLowestLevel);
     return Colour(hsvToRgb({share * 264.f / 360.f, 0.85f, 1.f}), 1.f);
 }
 
-// A segment: the ground first (its box decides where the segment ends), then a gate whose opening
-// spans the two levels from `gapLevel` up.
+// A segment: the lane tile first (its box decides where the segment ends), the ground, then a gate
+// whose opening spans the two levels from `gapLevel` up.
 void buildSegment(World& w, SceneObject& root, int gapLevel) {
     root.addComponent<LevelEndPosition>();
+    piece(w, &root, "Lane", Mesh::box({kLaneWidth, 0.04f, 1.2f}), material("Lane", {0.62f, 0.80f, 0.48f, 1.f}, {0.05f, 0.08f, 0.04f, 0.f}),
+          {kLaneWidth * 0.5f - kSegmentWidth * 0.5f, kGroundTop + 0.02f, 0.f});
     const float depth = 1.5f;
     solid(w, root, "Ground", {kSegmentWidth, depth, 6.f}, {0.f, kGroundTop - depth * 0.5f, 0.f},
-          material("Moss", {0.22f, 0.42f, 0.30f, 1.f}, {0.02f, 0.05f, 0.03f, 0.f}));
+          moss());
     const Material stone = material("GateStone", {0.55f, 0.42f, 0.72f, 1.f}, {0.10f, 0.06f, 0.16f, 0.f});
     const float low = static_cast<float>(gapLevel) - 0.5f, high = static_cast<float>(gapLevel) + 1.5f;
     if (low > kGroundTop)
@@ -94,19 +103,20 @@ void buildSegment(World& w, SceneObject& root, int gapLevel) {
 TextureHandle backgroundTile() {
     auto t = std::make_shared<Texture>();
     t->name = "PrototypeBackgroundTile";
-    t->width = 128;
-    t->height = 128;
+    t->width = 256;
+    t->height = 256;
     t->rgba.resize(static_cast<size_t>(t->width * t->height * 4));
     for (int y = 0; y < t->height; ++y)
         for (int x = 0; x < t->width; ++x) {
             const float u = static_cast<float>(x) / static_cast<float>(t->width);
-            const float v = static_cast<float>(y) / static_cast<float>(t->height);  // 0 at the top
-            const float hill = 0.72f - 0.10f * std::sin(u * 6.2831853f) - 0.05f * std::sin(u * 18.849556f);
+            // The box's faces map the texture's first row to their bottom edge: v is 0 at the top of the face.
+            const float v = 1.f - static_cast<float>(y) / static_cast<float>(t->height);
+            const float hill = 0.56f - 0.08f * std::sin(u * 6.2831853f) - 0.05f * std::sin(u * 18.849556f);
             glm::vec3 c = glm::mix(glm::vec3(0.30f, 0.52f, 0.86f), glm::vec3(0.98f, 0.76f, 0.52f), v);
             if (v > hill) c = glm::mix(glm::vec3(0.28f, 0.50f, 0.32f), glm::vec3(0.16f, 0.32f, 0.22f), (v - hill) / (1.f - hill));
             // A sun at the tile's middle, one a tile: the eye counts the tiles by it.
             const float du = u - 0.5f, dv = v - 0.3f;
-            if (du * du + dv * dv < 0.006f) c = glm::vec3(1.f, 0.95f, 0.7f);
+            if (du * du + dv * dv * 2.25f < 0.0025f) c = glm::vec3(1.f, 0.95f, 0.7f);
             uint8_t* px = &t->rgba[static_cast<size_t>((y * t->width + x) * 4)];
             px[0] = static_cast<uint8_t>(std::clamp(c.r, 0.f, 1.f) * 255.f);
             px[1] = static_cast<uint8_t>(std::clamp(c.g, 0.f, 1.f) * 255.f);
@@ -171,8 +181,13 @@ void buildPrototypeScene(Engine& engine) {
 
     std::vector<ObjectTemplate*> segments;
     for (int gap = kLowestLevel; gap < kHighestLevel; ++gap)
-        segments.push_back(&w.addTemplate({"Gate" + std::to_string(gap), glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f),
+        segments.push_back(&w.addTemplate({"Gate" + std::to_string(gap), {kTemplateX, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
                                            [&w, gap](SceneObject& root) { buildSegment(w, root, gap); }}));
+
+    // The ground under the start and behind it; the first streamed segment stands just ahead.
+    SceneObject& startGround = w.create("StartGround");
+    solid(w, startGround, "Ground", {40.f, 1.5f, 6.f}, {kTemplateX - kSegmentWidth * 0.5f - 20.f, kGroundTop - 0.75f, 0.f},
+          moss());
 
     // The bird.
     SceneObject& bird = w.create("Bird");
@@ -211,7 +226,7 @@ void buildPrototypeScene(Engine& engine) {
     // The parallax background: one tile to start with, growing by a tile ahead of the bird while lit.
     SceneObject& background = w.create("Background");
     // Just behind the ground, so the stretch it covers ahead of the bird fills the view.
-    background.setPosition({0.f, 3.f, 3.5f});
+    background.setPosition({-2.f, 3.f, 3.5f});
     background.setLocalScale({kTileScale, 3.f, 1.f});
     Material tiles = material("BackgroundTiles", {1.f, 1.f, 1.f, 1.f});
     tiles.texture = backgroundTile();
