@@ -1,12 +1,10 @@
 #include "server/ranking_server.h"
 
-#include <httplib.h>
-
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/platform/platform.h"
 #include "server/request_checks.h"
@@ -16,30 +14,23 @@ namespace {
 
 using nlohmann::json;
 
-// Keep-alive connections each hold a request thread, so they get a generous request budget but a short
-// idle time.
-constexpr std::size_t kKeepAliveRequests = 10000;
-constexpr time_t kKeepAliveSeconds = 5;
-
 // A refusal carries a short reason beside the status; the client reads only "status".
 struct BadRequest {
     std::string reason;
 };
 
-void reply(httplib::Response& res, int status, const json& body) {
+HttpResponse reply(int status, const json& body) {
+    HttpResponse res;
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    return res;
 }
 
-void refuse(httplib::Response& res, int status, const std::string& reason) {
-    reply(res, status, json{{"status", -1}, {"error", reason}});
+HttpResponse refuse(int status, const std::string& reason) {
+    return reply(status, json{{"status", -1}, {"error", reason}});
 }
 
-// The first value of a query key, when the key is present.
-std::optional<std::string> param(const httplib::Request& req, const char* key) {
-    if (!req.has_param(key)) return std::nullopt;
-    return req.get_param_value(key);
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 int knownGame(const std::string& text, const std::set<int>& games) {
     const auto game = parseGameNumber(text);
@@ -53,16 +44,23 @@ std::string requiredToken(std::optional<std::string> token) {
     return std::move(*token);
 }
 
-std::optional<std::string> optionalText(const httplib::Request& req, const char* key, std::size_t maxLength) {
-    auto value = param(req, key);
+std::optional<std::string> optionalText(const HttpRequest& req, const char* key, std::size_t maxLength) {
+    auto value = req.param(key);
     if (value && !isValidText(*value, maxLength)) throw BadRequest{std::string("bad ") + key};
     return value;
 }
 
+constexpr std::string_view kNamePrefix = "/user/name/";
+constexpr std::string_view kScorePrefix = "/game/score/";
+constexpr std::string_view kRankingPrefix = "/game/ranking/";
+
 // The token of a request, wherever it sits, for masking it in log lines.
-std::string tokenOf(const httplib::Request& req) {
-    if (req.has_param("token")) return req.get_param_value("token");
-    if (req.matches.size() > 2 && req.path.rfind("/user/name/", 0) == 0) return req.matches[2].str();
+std::string tokenOf(const HttpRequest& req) {
+    if (auto token = req.param("token")) return *token;
+    if (startsWith(req.path, kNamePrefix)) {
+        const auto slash = req.path.find('/', kNamePrefix.size());
+        if (slash != std::string::npos) return req.path.substr(slash + 1);
+    }
     return {};
 }
 
@@ -76,13 +74,23 @@ json rankingJson(const RankingView& view) {
 }  // namespace
 
 RankingServer::RankingServer(RankingStorage& storage, ServerOptions options)
-    : storage_(storage), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+    : storage_(storage), options_(std::move(options)) {
     if (!options_.clock) options_.clock = systemClock();
     if (options_.threads <= 0) {
         const unsigned cores = std::thread::hardware_concurrency();
         options_.threads = static_cast<int>(std::max(8u, 2 * cores));
     }
-    routes();
+    HttpServerOptions http;
+    http.host = options_.host;
+    http.port = options_.port;
+    http.threads = options_.threads;
+    http.requestTimeout = options_.requestTimeout;
+    http.idleTimeout = options_.idleTimeout;
+    http.maxConnections = options_.maxConnections;
+    http.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
+    // Refusals made before any route sees the request are one JSON object too.
+    http.refusal = [](int status, const std::string& reason) { return refuse(status, reason); };
+    http_ = std::make_unique<HttpServer>(std::move(http), [this](const HttpRequest& req) { return handle(req); });
 }
 
 RankingServer::~RankingServer() { stop(); }
@@ -97,122 +105,111 @@ void RankingServer::write(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void RankingServer::routes() {
-    const std::size_t threads = static_cast<std::size_t>(options_.threads);
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_keep_alive_max_count(kKeepAliveRequests);
-    http_->set_keep_alive_timeout(kKeepAliveSeconds);
-    http_->set_payload_max_length(8192);
-    // Headers and body go out in separate writes; without this, delayed acknowledgements stall replies.
-    http_->set_tcp_nodelay(true);
-
-    // Runs a route's body, turning refusals and storage failures into replies.
-    auto guarded = [this](auto body) {
-        return [this, body](const httplib::Request& req, httplib::Response& res) {
-            try {
-                body(req, res);
-            } catch (const BadRequest& bad) {
-                refuse(res, 400, bad.reason);
-            } catch (const std::exception& e) {
-                write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
-                      " failed: " + maskInText(e.what(), tokenOf(req)));
-                refuse(res, 500, "internal error");
-            }
-        };
-    };
-
-    http_->Get(R"(/user/name/([^/]*)/(.*))", guarded([this](const httplib::Request& req, httplib::Response& res) {
-                   const int game = knownGame(req.matches[1].str(), options_.games);
-                   const std::string token = requiredToken(req.matches[2].str());
-                   const auto name = optionalText(req, "name", kMaxNameLength);
-                   if (!name) throw BadRequest{"missing name"};
-                   storage_.setName(game, token, *name);
-                   reply(res, 200, json{{"status", 0}});
-               }));
-
-    http_->Get(R"(/game/score/([^/]*))", guarded([this](const httplib::Request& req, httplib::Response& res) {
-                   ScoreRecord r;
-                   r.game = knownGame(req.matches[1].str(), options_.games);
-                   r.token = requiredToken(param(req, "token"));
-                   const auto points = param(req, "points");
-                   if (!points) throw BadRequest{"missing points"};
-                   const auto value = parsePoints(*points);
-                   if (!value) throw BadRequest{"points must be a whole number from 0 to 1000000000"};
-                   r.points = *value;
-                   r.name = optionalText(req, "name", kMaxNameLength);
-                   r.os = optionalText(req, "os", kMaxOsLength);
-                   r.mode = optionalText(req, "mode", kMaxModeLength);
-                   if (const auto dead = param(req, "dead")) {
-                       const auto flag = parseDeadFlag(*dead);
-                       if (!flag) throw BadRequest{"bad dead"};
-                       r.dead = *flag;
-                   }
-                   r.stage = optionalText(req, "stage", kMaxStageLength).value_or("");
-                   r.at = options_.clock();
-                   storage_.recordScore(r);
-                   reply(res, 200, json{{"status", 0}});
-               }));
-
-    http_->Get(R"(/game/ranking/(global|day|week)/([^/]*))",
-               guarded([this](const httplib::Request& req, httplib::Response& res) {
-                   const Board board = *boardFromName(req.matches[1].str());
-                   const int game = knownGame(req.matches[2].str(), options_.games);
-                   const std::string token = requiredToken(param(req, "token"));
-                   reply(res, 200, rankingJson(storage_.ranking(game, board, options_.clock(), token)));
-               }));
-
-    // Unknown paths, other methods, over-long request lines: every failure is one JSON object too.
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            const int status = res.status;
-            refuse(res, status, status == 404 ? "unknown path" : "refused");
-        }
-    });
-    http_->set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) + " failed");
-        refuse(res, 500, "internal error");
-    });
-    if (options_.logRequests) {
-        http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            const std::string token = tokenOf(req);
-            std::string line = req.method + " " + maskInText(req.path, token);
-            if (!token.empty() && req.has_param("token")) line += " token=" + maskIdentifier(token);
-            line += " " + std::to_string(res.status);
-            write(line);
-        });
+HttpResponse RankingServer::handle(const HttpRequest& req) {
+    HttpResponse res;
+    try {
+        res = route(req);
+    } catch (const BadRequest& bad) {
+        res = refuse(400, bad.reason);
+    } catch (const std::exception& e) {
+        write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
+              " failed: " + maskInText(e.what(), tokenOf(req)));
+        res = refuse(500, "internal error");
     }
+    if (!options_.allowedOrigins.empty()) {
+        // Only the listed origins may read replies in a browser; caches must keep the answers apart.
+        res.headers.emplace_back("Vary", "Origin");
+        const auto origin = req.header("origin");
+        if (origin && options_.allowedOrigins.count(*origin)) res.headers.emplace_back("Access-Control-Allow-Origin", *origin);
+    }
+    if (options_.logRequests) {
+        const std::string token = tokenOf(req);
+        std::string line = req.method + " " + maskInText(req.path, token);
+        if (!token.empty() && req.param("token")) line += " token=" + maskIdentifier(token);
+        line += " " + std::to_string(res.status);
+        write(line);
+    }
+    return res;
+}
+
+HttpResponse RankingServer::route(const HttpRequest& req) {
+    const std::string& path = req.path;
+    if (req.method != "GET") {
+        const bool known = startsWith(path, kNamePrefix) || startsWith(path, kScorePrefix) ||
+                           startsWith(path, kRankingPrefix) || path == "/health";
+        return known ? refuse(405, "only GET is served") : refuse(404, "unknown path");
+    }
+
+    if (startsWith(path, kNamePrefix)) {
+        // /user/name/{game}/{token}: the token is everything after the game number.
+        const std::string rest = path.substr(kNamePrefix.size());
+        const auto slash = rest.find('/');
+        if (slash == std::string::npos) return refuse(404, "unknown path");
+        const int game = knownGame(rest.substr(0, slash), options_.games);
+        const std::string token = requiredToken(rest.substr(slash + 1));
+        const auto name = optionalText(req, "name", kMaxNameLength);
+        if (!name) throw BadRequest{"missing name"};
+        storage_.setName(game, token, *name);
+        return reply(200, json{{"status", 0}});
+    }
+
+    if (startsWith(path, kScorePrefix)) {
+        const std::string game = path.substr(kScorePrefix.size());
+        if (game.find('/') != std::string::npos) return refuse(404, "unknown path");
+        ScoreRecord r;
+        r.game = knownGame(game, options_.games);
+        r.token = requiredToken(req.param("token"));
+        const auto points = req.param("points");
+        if (!points) throw BadRequest{"missing points"};
+        const auto value = parsePoints(*points);
+        if (!value) throw BadRequest{"points must be a whole number from 0 to 1000000000"};
+        r.points = *value;
+        r.name = optionalText(req, "name", kMaxNameLength);
+        r.os = optionalText(req, "os", kMaxOsLength);
+        r.mode = optionalText(req, "mode", kMaxModeLength);
+        if (const auto dead = req.param("dead")) {
+            const auto flag = parseDeadFlag(*dead);
+            if (!flag) throw BadRequest{"bad dead"};
+            r.dead = *flag;
+        }
+        r.stage = optionalText(req, "stage", kMaxStageLength).value_or("");
+        r.at = options_.clock();
+        storage_.recordScore(r);
+        return reply(200, json{{"status", 0}});
+    }
+
+    if (startsWith(path, kRankingPrefix)) {
+        const std::string rest = path.substr(kRankingPrefix.size());
+        const auto slash = rest.find('/');
+        if (slash == std::string::npos) return refuse(404, "unknown path");
+        const auto board = boardFromName(rest.substr(0, slash));
+        const std::string game = rest.substr(slash + 1);
+        if (!board || game.find('/') != std::string::npos) return refuse(404, "unknown path");
+        const int gameNumber = knownGame(game, options_.games);
+        const std::string token = requiredToken(req.param("token"));
+        return reply(200, rankingJson(storage_.ranking(gameNumber, *board, options_.clock(), token)));
+    }
+
+    if (path == "/health") {
+        try {
+            storage_.checkHealth();
+        } catch (const std::exception& e) {
+            write(std::string("ranking server: health check failed: ") + e.what());
+            return refuse(503, "store unavailable");
+        }
+        return reply(200, json{{"status", 0}});
+    }
+    return refuse(404, "unknown path");
 }
 
 int RankingServer::start() {
-    if (thread_.joinable()) return port_;
-    if (options_.port == 0) {
-        port_ = http_->bind_to_any_port(options_.host);
-        if (port_ <= 0) throw std::runtime_error("cannot bind " + options_.host + " to any port");
-    } else {
-        if (!http_->bind_to_port(options_.host, options_.port))
-            throw std::runtime_error("cannot bind " + options_.host + ":" + std::to_string(options_.port));
-        port_ = options_.port;
-    }
-    finished_ = false;
-    // The socket listens from the bind on, so requests made before the accept loop runs just wait.
-    thread_ = std::thread([this] {
-        http_->listen_after_bind();
-        finished_ = true;
-    });
+    if (port_ != 0) return port_;
+    port_ = http_->start();
     return port_;
 }
 
 void RankingServer::stop() {
-    if (!thread_.joinable()) return;
-    // stop() only takes once the accept loop runs; wait for it rather than racing a fresh start.
-    while (!finished_) {
-        if (http_->is_running()) {
-            http_->stop();
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    thread_.join();
+    http_->stop();
 }
 
 }  // namespace vollary::server

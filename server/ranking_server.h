@@ -3,19 +3,16 @@
 //   /user/name/{game}/{token}?name=                      set the nickname
 //   /game/score/{game}?token&name&points&os&mode&dead&stage  record a result
 //   /game/ranking/{global|day|week}/{game}?token=        a board around the player
-#include <atomic>
+//   /health                                              answers 200 only while the store answers
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "server/http_server.h"
 #include "server/ranking_period.h"
 #include "server/ranking_storage.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace vollary::server {
 
@@ -24,8 +21,15 @@ struct ServerOptions {
     int port = 8642;  // 0 takes any free port; start() tells which
     std::set<int> games{1};
     Clock clock = systemClock();
-    int threads = 0;           // request threads; 0 picks from the number of cores
+    int threads = 0;           // threads running requests; 0 picks from the number of cores
     bool logRequests = false;  // one line per request, tokens masked
+    // A request must arrive whole this long after its first byte; a kept-alive connection may idle this long.
+    std::chrono::milliseconds requestTimeout{10'000};
+    std::chrono::milliseconds idleTimeout{15'000};
+    int maxConnections = 4096;
+    int maxConnectionsPerAddress = 64;
+    // Browser pages served from these origins may read the replies (Access-Control-Allow-Origin).
+    std::set<std::string> allowedOrigins;
     std::function<void(const std::string&)> log;  // default: stderr
 };
 
@@ -44,14 +48,13 @@ public:
     int port() const { return port_; }
 
 private:
-    void routes();
+    HttpResponse handle(const HttpRequest& req);
+    HttpResponse route(const HttpRequest& req);
     void write(const std::string& line);
 
     RankingStorage& storage_;
     ServerOptions options_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
+    std::unique_ptr<HttpServer> http_;
     int port_ = 0;
 };
 

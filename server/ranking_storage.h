@@ -67,6 +67,8 @@ public:
     // The board's window is the one that `at` falls in.
     virtual RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
                                 const std::string& token, RankingShape shape = {}) = 0;
+    // Returns when the store answers a read right now; throws StorageError when it does not.
+    virtual void checkHealth() = 0;
 };
 
 }  // namespace vollary::server

@@ -623,6 +623,13 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     return view;
 }
 
+void SqliteRankingStorage::checkHealth() {
+    std::shared_lock lock(impl_->rw);
+    auto lease = impl_->lease();
+    Query q(*lease, "SELECT 1 FROM players LIMIT 1");
+    q.step();
+}
+
 ResultCounts SqliteRankingStorage::resultCounts(int game) {
     std::shared_lock lock(impl_->rw);
     auto lease = impl_->lease();

@@ -29,6 +29,7 @@ public:
     void recordScores(const std::vector<ScoreRecord>& records) override;
     RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
                         const std::string& token, RankingShape shape = {}) override;
+    void checkHealth() override;
 
     // Every result kept for a game, and how many of them are ranked.
     ResultCounts resultCounts(int game);

@@ -19,14 +19,21 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vollary-ranking-server [--listen HOST:PORT] [--db PATH] [--games N,N,...] [--threads N]\n"
-    "                              [--log-requests] [--seed-players N]\n"
+    "                              [--log-requests] [--seed-players N] [--request-timeout S]\n"
+    "                              [--idle-timeout S] [--max-connections N]\n"
+    "                              [--max-connections-per-address N] [--allow-origin ORIGIN]...\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8642; port 0 takes a free one)\n"
     "  --db PATH           SQLite file (default $XDG_DATA_HOME/vollary/ranking.db,\n"
     "                      else ~/.local/share/vollary/ranking.db)\n"
     "  --games N,N,...     game numbers served (default 1)\n"
-    "  --threads N         request threads (default: twice the cores, at least 8)\n"
+    "  --threads N         threads running requests (default: twice the cores, at least 8)\n"
     "  --log-requests      one line per request on stderr, tokens masked\n"
-    "  --seed-players N    before serving, add N made-up players to game 1 (load tests only)\n";
+    "  --seed-players N    before serving, add N made-up players to game 1 (load tests only)\n"
+    "  --request-timeout S a request must arrive whole within S seconds of its first byte (default 10)\n"
+    "  --idle-timeout S    a kept-alive connection is closed after S idle seconds (default 15)\n"
+    "  --max-connections N open connections in total (default 4096)\n"
+    "  --max-connections-per-address N  open connections from one address (default 64)\n"
+    "  --allow-origin ORIGIN  let browser pages from ORIGIN read the replies (repeatable; none by default)\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "vollary-ranking-server: %s\n%s", message.c_str(), kUsage);
@@ -91,6 +98,20 @@ int main(int argc, char** argv) {
             const auto n = wholeNumber(value(), 1024);
             if (!n || *n == 0) usageError("--threads wants 1..1024");
             options.threads = static_cast<int>(*n);
+        } else if (arg == "--request-timeout" || arg == "--idle-timeout") {
+            const auto n = wholeNumber(value(), 3600);
+            if (!n || *n == 0) usageError(std::string(arg) + " wants 1..3600 seconds");
+            (arg == "--request-timeout" ? options.requestTimeout : options.idleTimeout) = std::chrono::seconds(*n);
+        } else if (arg == "--max-connections" || arg == "--max-connections-per-address") {
+            const auto n = wholeNumber(value(), 1'000'000);
+            if (!n || *n == 0) usageError(std::string(arg) + " wants 1..1000000");
+            (arg == "--max-connections" ? options.maxConnections : options.maxConnectionsPerAddress) =
+                static_cast<int>(*n);
+        } else if (arg == "--allow-origin") {
+            const std::string origin = value();
+            if (origin.empty() || origin.find_first_of(" \t\r\n,") != std::string::npos)
+                usageError("--allow-origin wants one origin such as https://play.example.org");
+            options.allowedOrigins.insert(origin);
         } else if (arg == "--log-requests") {
             options.logRequests = true;
         } else if (arg == "--seed-players") {

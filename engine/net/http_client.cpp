@@ -24,8 +24,13 @@ HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::finish(std::string error) {
     error_ = std::move(error);
-    done_ = true;
+    finished_ = true;
     transfer_.reset();
+}
+
+void HttpRequest::handOver(int64_t frame) {
+    done_ = true;
+    handedFrame_ = frame;
 }
 
 namespace {
@@ -86,27 +91,41 @@ HttpClient::~HttpClient() {
     for (auto& req : inFlight_) {
         if (req->transfer_ && req->transfer_->easy) curl_multi_remove_handle(multi, req->transfer_->easy);
         req->finish("HTTP client shut down");
+        req->handOver(frame_);
     }
+    // Whatever is held back ends now too, so nothing waits for a client that is gone.
+    for (auto& req : held_)
+        if (!req->done_) req->handOver(frame_);
     inFlight_.clear();
+    held_.clear();
     if (multi) curl_multi_cleanup(multi);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     std::shared_ptr<HttpRequest> req(new HttpRequest(url));
+    req->startedFrame_ = frame_;
     started_.push_back(req);
+    startTransfer(req);
+    if (handOverFrames_ > 0) held_.push_back(req);
+    else if (req->finished_) req->handOver(frame_);
+    return req;
+}
+
+void HttpClient::startTransfer(const std::shared_ptr<HttpRequest>& req) {
+    const std::string& url = req->url();
     if (!hasWebScheme(url)) {
         req->finish("Unsupported address (only http and https): " + url);
-        return req;
+        return;
     }
     if (!multi_) {
         req->finish("HTTP client unavailable");
-        return req;
+        return;
     }
     auto transfer = std::make_unique<HttpRequest::Transfer>();
     CURL* easy = curl_easy_init();
     if (!easy) {
         req->finish("HTTP client unavailable");
-        return req;
+        return;
     }
     transfer->easy = easy;
     req->maxBody_ = options_.maxBodyBytes;
@@ -114,7 +133,7 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     if (rc != CURLE_OK) {
         req->finish(std::string("Bad address: ") + curl_easy_strerror(rc));
-        return req;
+        return;
     }
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -134,17 +153,31 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url) {
 
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         req->finish("HTTP client could not start the request");
-        return req;
+        return;
     }
     req->transfer_ = std::move(transfer);
     inFlight_.push_back(req);
-    return req;
 }
 
-void HttpClient::poll() {
+void HttpClient::beginFrame(uint64_t frame) {
+    frame_ = static_cast<int64_t>(frame);
+    if (handOverFrames_ <= 0) return;
+    // Oldest first, so two requests of one frame are handed over together and in start order.
+    size_t due = 0;
+    while (due < held_.size() && held_[due]->startedFrame_ + handOverFrames_ <= frame_) ++due;
+    for (size_t k = 0; k < due; ++k)
+        while (!held_[k]->finished_) advance(std::chrono::milliseconds(50));
+    for (size_t k = 0; k < due; ++k) held_[k]->handOver(frame_);
+    held_.erase(held_.begin(), held_.begin() + static_cast<long>(due));
+}
+
+void HttpClient::poll() { advance(std::chrono::milliseconds(0)); }
+
+void HttpClient::advance(std::chrono::milliseconds wait) {
     auto* multi = static_cast<CURLM*>(multi_);
     if (!multi || inFlight_.empty()) return;
     int running = 0;
+    if (wait.count() > 0) curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     curl_multi_perform(multi, &running);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
@@ -174,6 +207,7 @@ void HttpClient::poll() {
             error = "HTTP " + (req->statusLine_.empty() ? std::to_string(code) : req->statusLine_);
         }
         req->finish(std::move(error));
+        if (handOverFrames_ <= 0) req->handOver(frame_);
     }
 }
 
@@ -182,8 +216,14 @@ nlohmann::ordered_json HttpClient::takeDump(const std::string& deviceId) {
     const std::string encodedId = percentEncode(deviceId);
     auto mask = [&](std::string text) { return maskInText(maskInText(std::move(text), deviceId), encodedId); };
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& req : started_)
-        out.push_back({{"url", mask(req->url())}, {"done", req->done()}, {"error", mask(req->error())}});
+    for (const auto& req : started_) {
+        nlohmann::ordered_json entry = {{"url", mask(req->url())},
+                                        {"done", req->done()},
+                                        {"error", req->done() ? mask(req->error()) : std::string()},
+                                        {"startedFrame", req->startedFrame()}};
+        if (req->done()) entry["handedFrame"] = req->handedFrame();
+        out.push_back(std::move(entry));
+    }
     started_.clear();
     return out;
 }

@@ -2,6 +2,10 @@
 // HTTP GET without waiting: requests are advanced by poll(), which the frame loop calls once per
 // frame (step 6), so a reply is seen by the routines polled right after it in the same frame.
 //
+// A headless run fixes the hand-over instead (setHandOverFrames): a request started in frame F is
+// handed to the game at the start of frame F + N, waited for in wall time when it is late and held
+// back when it is early, so the frames a script sees do not depend on the machine's speed.
+//
 //   auto req = engine.http().get("http://host/path?x=1");
 //   engine.routines().start([req] {
 //       if (!req->done()) return false;
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +40,9 @@ public:
     long status() const { return status_; }
     // The reply body (also kept for an HTTP error status).
     const std::string& body() const { return body_; }
+    // The frame in which the request started, and the one in which it was handed over (-1: not yet).
+    int64_t startedFrame() const { return startedFrame_; }
+    int64_t handedFrame() const { return handedFrame_; }
 
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -45,10 +53,15 @@ private:
     friend struct HttpCallbacks;
     struct Transfer;
     explicit HttpRequest(std::string url);
+    // The transfer ended; the game sees it once handed over.
     void finish(std::string error);
+    void handOver(int64_t frame);
 
     std::string url_;
+    bool finished_ = false;
     bool done_ = false;
+    int64_t startedFrame_ = 0;
+    int64_t handedFrame_ = -1;
     std::string error_;
     long status_ = 0;
     std::string body_;
@@ -81,17 +94,35 @@ public:
     // request that is already done with an error.
     std::shared_ptr<HttpRequest> get(const std::string& url);
 
+    // 0 (the default): a reply is handed over in the poll that sees it, in wall time. N >= 1: a
+    // request started in frame F is handed over at the start of frame F + N, waiting for it then
+    // if need be (each request ends with its own time-out, so the wait does too).
+    void setHandOverFrames(int frames) { handOverFrames_ = frames; }
+    int handOverFrames() const { return handOverFrames_; }
+
+    // Called at the start of every frame with its 0-based index: requests started from here on
+    // belong to it, and with a fixed hand-over the ones due now are handed over.
+    void beginFrame(uint64_t frame);
     // Advances every request in flight without waiting; called once per frame.
     void poll();
     size_t inFlight() const { return inFlight_.size(); }
 
-    // The requests started since the last call: {"url" (identifier masked), "done", "error"}.
+    // The requests started since the last call: {"url" (identifier masked), "done", "error",
+    // "startedFrame", and "handedFrame" once handed over}.
     nlohmann::ordered_json takeDump(const std::string& deviceId);
 
 private:
+    // Sets up and adds the transfer; a request that cannot start is finished with its error.
+    void startTransfer(const std::shared_ptr<HttpRequest>& req);
+    // Collects the transfers curl has ended; waits up to `wait` for activity first.
+    void advance(std::chrono::milliseconds wait);
+
     void* multi_ = nullptr;  // CURLM*
     Options options_;
+    int handOverFrames_ = 0;
+    int64_t frame_ = 0;
     std::vector<std::shared_ptr<HttpRequest>> inFlight_;
+    std::vector<std::shared_ptr<HttpRequest>> held_;  // fixed hand-over: not yet handed over
     std::vector<std::shared_ptr<HttpRequest>> started_;
 };
 

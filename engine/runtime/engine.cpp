@@ -74,6 +74,8 @@ void Engine::frame(double dt) {
     lastDt_ = dt;
     time_.time = static_cast<double>(elapsed_);
     time_.deltaTime = static_cast<float>(dt);
+    // Replies due in this frame (a headless run fixes the frame) are handed over before anything runs.
+    http_->beginFrame(time_.frame);
     // 1. input
     input_.beginFrame(time_.deltaTime);
     // 2. scene load

@@ -25,7 +25,8 @@ namespace vollary {
 std::string runnerUsage() {
     return "usage: vollary [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--screen WxH]\n"
            "               [--platform NAME] [--data-dir DIR] [--ranking-url URL] [--device-id ID]\n"
-           "               [--script FILE] [--dump FILE] [--autopilot] [--quiet] [--fullscreen] [--screenshot FILE]\n";
+           "               [--script FILE] [--dump FILE] [--autopilot] [--http-frames N] [--quiet] [--fullscreen]\n"
+           "               [--screenshot FILE]\n";
 }
 
 namespace {
@@ -81,6 +82,10 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
             if (!value(v)) return false;
             if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not '" + v + "'"; return false; }
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--http-frames") {
+            if (!value(v)) return false;
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--http-frames must be a whole number from 1, not '" + v + "'"; return false; }
+            o.httpFrames = static_cast<int>(n);
         } else if (a == "--screen") {
             if (!value(v)) return false;
             const auto x = v.find('x');
@@ -400,6 +405,8 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     int status = 0;
     try {
         engine = makeEngine(o, game);
+        // Replies reach the game at frames the run fixes, not when the wall clock brings them.
+        engine->http().setHandOverFrames(o.httpFrames);
         engine->openScene(first);
         for (int f = 0; f < o.frames; ++f) {
             session.beforeFrame(*engine, f);

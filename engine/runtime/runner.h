@@ -30,6 +30,7 @@ struct RunnerOptions {
     std::string scriptPath;
     std::string dumpPath;
     bool autopilot = false;
+    int httpFrames = 1;  // headless: frames from a request's start to its hand-over
     bool quiet = false;
     // Windowed only.
     bool fullscreen = false;

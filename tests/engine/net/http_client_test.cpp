@@ -170,3 +170,125 @@ TEST_F(HttpClientTest, ShuttingDownEndsRequestsInFlight) {
 
 }  // namespace
 }  // namespace vollary
+
+namespace vollary {
+namespace {
+
+using testing::TestServer;
+using namespace std::chrono_literals;
+
+// The hand-over a headless run uses: replies reach the game at fixed frames, whatever the clock says.
+class FixedHandOverTest : public ::testing::Test {
+protected:
+    TestServer server;
+    HttpClient client;
+
+    // Starts one request in frame `frame`, as a component of that frame would.
+    std::shared_ptr<HttpRequest> startIn(uint64_t frame, const std::string& path) {
+        client.beginFrame(frame);
+        return client.get(server.base() + path);
+    }
+};
+
+TEST_F(FixedHandOverTest, SlowReplyIsHandedOverExactlyAfterTheSetFrames) {
+    server.reply("/slow", TestServer::Reply::after(200ms, "late"));
+    for (int frames : {1, 5}) {
+        SCOPED_TRACE(frames);
+        client.setHandOverFrames(frames);
+        auto req = startIn(10, "/slow");
+        client.poll();
+        for (int f = 11; f < 10 + frames; ++f) {
+            client.beginFrame(static_cast<uint64_t>(f));
+            client.poll();
+            EXPECT_FALSE(req->done()) << "frame " << f;
+        }
+        client.beginFrame(static_cast<uint64_t>(10 + frames));  // waits for the reply
+        ASSERT_TRUE(req->done());
+        EXPECT_EQ(req->error(), "");
+        EXPECT_EQ(req->body(), "late");
+        EXPECT_EQ(req->startedFrame(), 10);
+        EXPECT_EQ(req->handedFrame(), 10 + frames);
+    }
+}
+
+TEST_F(FixedHandOverTest, EarlyReplyIsHeldBackUntilItsFrame) {
+    server.reply("/fast", 200, "quick");
+    client.setHandOverFrames(3);
+    auto req = startIn(0, "/fast");
+    // The transfer itself ends long before frame 3.
+    for (int i = 0; i < 2000 && client.inFlight() > 0; ++i) {
+        client.poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(client.inFlight(), 0u);
+    client.beginFrame(1);
+    client.poll();
+    client.beginFrame(2);
+    client.poll();
+    EXPECT_FALSE(req->done());
+    client.beginFrame(3);
+    EXPECT_TRUE(req->done());
+    EXPECT_EQ(req->body(), "quick");
+}
+
+TEST_F(FixedHandOverTest, ServerThatNeverAnswersGivesTheTimeOutAtTheFrameAfter) {
+    HttpClient::Options quick;
+    quick.connectTimeout = 300ms;
+    quick.totalTimeout = 300ms;
+    client.setOptions(quick);
+    client.setHandOverFrames(1);
+    server.reply("/stuck", TestServer::Reply::held("never"));
+    auto req = startIn(4, "/stuck");
+    client.beginFrame(5);
+    ASSERT_TRUE(req->done());
+    EXPECT_NE(req->error().find("Timeout"), std::string::npos) << req->error();
+    EXPECT_EQ(req->handedFrame(), 5);
+}
+
+TEST_F(FixedHandOverTest, RequestsOfOneFrameAreHandedOverTogether) {
+    server.reply("/a", TestServer::Reply::after(150ms, "A"));
+    server.reply("/b", 200, "B");
+    server.reply("/c", TestServer::Reply::after(50ms, "C"));
+    client.setHandOverFrames(1);
+    client.beginFrame(7);
+    auto a = client.get(server.base() + "/a");
+    auto b = client.get(server.base() + "/b");
+    auto bad = client.get("ftp://127.0.0.1/x");  // fails at once, yet waits for its frame too
+    EXPECT_FALSE(bad->done());
+    client.poll();
+    client.beginFrame(8);
+    auto c = client.get(server.base() + "/c");  // the next frame's request is not waited for
+    EXPECT_TRUE(a->done());
+    EXPECT_TRUE(b->done());
+    EXPECT_TRUE(bad->done());
+    EXPECT_FALSE(c->done());
+    EXPECT_EQ(a->body(), "A");
+    EXPECT_EQ(b->body(), "B");
+    EXPECT_NE(bad->error(), "");
+    client.beginFrame(9);
+    EXPECT_EQ(c->body(), "C");
+
+    const auto dump = client.takeDump("");
+    ASSERT_EQ(dump.size(), 4u);
+    EXPECT_EQ(dump[0]["startedFrame"], 7);
+    EXPECT_EQ(dump[0]["handedFrame"], 8);
+    EXPECT_EQ(dump[2]["handedFrame"], 8);
+    EXPECT_EQ(dump[3]["startedFrame"], 8);
+    EXPECT_EQ(dump[3]["handedFrame"], 9);
+}
+
+TEST_F(FixedHandOverTest, WallTimeHandsOverInThePollThatSeesTheReply) {
+    server.reply("/now", 200, "now");
+    client.beginFrame(2);
+    auto req = client.get(server.base() + "/now");
+    pollUntilDone(client, {req});
+    ASSERT_TRUE(req->done());
+    EXPECT_EQ(req->startedFrame(), 2);
+    EXPECT_EQ(req->handedFrame(), 2);
+    const auto dump = client.takeDump("");
+    ASSERT_EQ(dump.size(), 1u);
+    EXPECT_EQ(dump[0]["handedFrame"], 2);
+}
+
+}  // namespace
+}  // namespace vollary

@@ -23,6 +23,13 @@ public:
         // Held back until release() (or the server stops): a reply that never comes in time.
         bool hold = false;
         std::string location;  // a Location header, for redirects
+        std::chrono::milliseconds delay{0};  // the reply leaves this long after the request came
+
+        static Reply after(std::chrono::milliseconds delay, std::string body) {
+            Reply r = with(200, std::move(body));
+            r.delay = delay;
+            return r;
+        }
 
         static Reply with(int status, std::string body) {
             Reply r;
@@ -104,6 +111,7 @@ private:
             std::unique_lock lock(mutex_);
             cv_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
         }
+        if (r.delay.count() > 0) std::this_thread::sleep_for(r.delay);
         res.status = r.status;
         if (!r.location.empty()) res.set_header("Location", r.location);
         res.set_content(r.body, r.contentType.c_str());

@@ -25,6 +25,7 @@ TEST(RunnerOptionsParsing, DefaultsOfTheContract) {
     EXPECT_EQ(o.scriptPath, "");
     EXPECT_EQ(o.dumpPath, "");
     EXPECT_FALSE(o.autopilot);
+    EXPECT_EQ(o.httpFrames, 1);
     EXPECT_FALSE(o.quiet);
 }
 
@@ -34,7 +35,7 @@ TEST(RunnerOptionsParsing, EveryOptionTakesItsValue) {
     ASSERT_TRUE(parseRunnerOptions({"--headless", "--scene", "Zintaro", "--frames", "12", "--dt", "0.02", "--seed", "7",
                                     "--screen", "800x600", "--platform", "winstore-x64", "--data-dir", "/tmp/x",
                                     "--ranking-url", "http://127.0.0.1:9", "--device-id", "abc", "--script", "s.json",
-                                    "--dump", "d.json", "--autopilot", "--quiet"},
+                                    "--dump", "d.json", "--autopilot", "--http-frames", "5", "--quiet"},
                                    o, error))
         << error;
     EXPECT_EQ(o.scene, "Zintaro");
@@ -50,6 +51,7 @@ TEST(RunnerOptionsParsing, EveryOptionTakesItsValue) {
     EXPECT_EQ(o.scriptPath, "s.json");
     EXPECT_EQ(o.dumpPath, "d.json");
     EXPECT_TRUE(o.autopilot);
+    EXPECT_EQ(o.httpFrames, 5);
     EXPECT_TRUE(o.quiet);
 }
 

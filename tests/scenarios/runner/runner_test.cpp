@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "space", "action": "hold"}])",
                  "frame 1, event 1 (key): \"action\" must be"},
         BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
+        BadInput{{"--http-frames", "0"}, "[]", "--http-frames must be a whole number from 1"},
         BadInput{{"--scene"}, "[]", "--scene needs a value"},
         BadInput{{"--screen", "1080"}, "[]", "--screen must be WIDTHxHEIGHT"},
         BadInput{{"--dt", "0"}, "[]", "--dt must be a number of seconds above 0"},

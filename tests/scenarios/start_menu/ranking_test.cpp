@@ -250,21 +250,19 @@ TEST_F(RankingServerFixture, EmptyNicknameIsStoredAndSentToo) {
     EXPECT_EQ(r.dump["snapshots"][0]["settings"]["nick"], "");
 }
 
-// A server that holds every reply for a while: the screen shows LOADING meanwhile.
+// A reply the run has not handed over yet: the screen shows LOADING meanwhile, although the server
+// answered long ago.
 TEST(RankingSlowServer, ShowsLoadingUntilTheReplyComes) {
-    httplib::Server slow;
-    std::atomic<bool> stopping{false};
-    slow.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
-        for (int k = 0; k < 100 && !stopping; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    httplib::Server fast;
+    fast.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"status": 0, "ranking": []})", "application/json");
     });
-    const int port = slow.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { slow.listen_after_bind(); });
+    const int port = fast.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { fast.listen_after_bind(); });
     MenuScript s;
     s.click("Ranking (0)").dump().wait(10).dump();
-    auto r = runMenu(s, {"--ranking-url", "http://127.0.0.1:" + std::to_string(port)});
-    stopping = true;
-    slow.stop();
+    auto r = runMenu(s, {"--ranking-url", "http://127.0.0.1:" + std::to_string(port), "--http-frames", "100"});
+    fast.stop();
     t.join();
     ASSERT_EQ(r.status, 0) << r.stderrText;
     for (const auto& snap : r.dump["snapshots"]) {
@@ -314,6 +312,77 @@ TEST(RankingSlowServer, OnlyTheNewestDownloadReachesTheScreen) {
     EXPECT_EQ(rows[0]["text"], "1\tday#" + std::to_string(lastDaily.load()) + "\t1");
     EXPECT_GT(lastDaily.load(), 1);
     EXPECT_EQ(requests.load(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A server that answers every request 200 ms late, with one row.
+struct LateServer {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    LateServer() {
+        server.Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (req.path.find("/game/ranking/") == 0)
+                res.set_content(R"({"status": 0, "my_position": 0, "ranking": [{"position": 1, "name": "Kite", "points": 9, "os": "x"}]})",
+                                "application/json");
+            else
+                res.set_content(R"({"status": 0})", "application/json");
+        });
+        server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~LateServer() {
+        server.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+// The frames a ranking download was started and handed over in, from the dump's http entries.
+std::pair<int, int> downloadFrames(const json& snaps) {
+    for (const auto& snap : snaps)
+        for (const auto& h : snap["http"])
+            if (h["url"].get<std::string>().find("/game/ranking/day/") != std::string::npos)
+                return {h["startedFrame"].get<int>(), h.value("handedFrame", -1)};
+    return {-1, -1};
+}
+
+TEST(RankingFixedFrames, LateReplyIsSeenExactlyTheSetFramesAfterItsRequest) {
+    LateServer late;
+    for (int frames : {1, 5}) {
+        SCOPED_TRACE(frames);
+        // The click goes down in frame 1 and acts in frame 2; a snapshot at the end of every frame.
+        json script = json::array({{{"frame", 0}, {"settings", {{"nickSynchronized", 1}, {"scoreSynchronized", 1}}}},
+                                   {{"frame", 1}, {"click", "Ranking (0)"}}});
+        for (int f = 1; f < 16; ++f) script.push_back({{"frame", f}, {"dump", true}});
+        std::vector<std::string> args = {"--frames", "16", "--seed", "7", "--ranking-url", late.url()};
+        if (frames != 1) args.insert(args.end(), {"--http-frames", std::to_string(frames)});
+        auto r = runHeadless(args, script.dump());
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        const auto& snaps = r.dump["snapshots"];
+        const auto [started, handed] = downloadFrames(snaps);
+        ASSERT_GE(started, 0) << "no download";
+        // Shows LOADING up to the frame before the hand-over, the rows from that frame on.
+        int seen = -1;
+        for (const auto& snap : snaps) {
+            const auto rows = listRows(snap);
+            if (rows.empty()) continue;
+            if (rows[0]["text"] == "LOADING") {
+                EXPECT_LT(snap["frame"].get<int>(), started + frames);
+            } else if (seen < 0) {
+                seen = snap["frame"];
+                EXPECT_EQ(rows[0]["text"], "1\tKite\t9");
+            }
+        }
+        EXPECT_EQ(seen, started + frames);
+        // Dumped in the frame it started, before its hand-over.
+        EXPECT_EQ(handed, -1);
+    }
 }
 
 }  // namespace
