@@ -10,6 +10,7 @@
 #include "engine/runtime/engine.h"
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/flight/f_player_vertical_movement.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -181,8 +182,8 @@ void findGaps(const std::vector<Bounds>& boxes, std::vector<Gap>& gaps) {
 
 void Autopilot::onFrame() {
     SceneObject& bird = object();
-    auto* h = dynamic_cast<FPlayerHorizontalMovement*>(bird.getComponent("FPlayerHorizontalMovement"));
-    auto* v = dynamic_cast<FPlayerVerticalMovement*>(bird.getComponent("FPlayerVerticalMovement"));
+    auto* h = sibling<FPlayerHorizontalMovement>(&bird);
+    auto* v = sibling<FPlayerVerticalMovement>(&bird);
     auto* rb = bird.getComponent<RigidBody>();
     Engine& e = engine();
     Input& in = e.input();
@@ -240,7 +241,7 @@ void Autopilot::onFrame() {
 
 void enableAutopilot(Engine& engine) {
     SceneObject* bird = engine.world().find("Bird");
-    if (!bird || !bird->getComponent("FPlayerHorizontalMovement")) return;
+    if (!bird || !sibling<FPlayerHorizontalMovement>(bird)) return;
     if (bird->getComponent<Autopilot>()) return;
     bird->addComponent<Autopilot>();
 }
