@@ -3,7 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/runtime/engine.h"
 #include "game/prototype/player_vertical_movement.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -21,7 +21,7 @@ void LightChanger::switchLights() {
     for (SceneObject* o : {playerLights, sceneryLights, background, particles})
         if (o) o->setActive(!o->activeInHierarchy());
     if (playerLights && playerLights->activeInHierarchy())
-        if (auto* v = componentNamed<PlayerVerticalMovement>(&object(), "PlayerVerticalMovement")) v->deactivateSpheres();
+        if (auto* v = sibling<PlayerVerticalMovement>(&object())) v->deactivateSpheres();
     if (sounds)
         if (auto* s = sounds->getComponent<AudioSource>()) s->play();
 }

@@ -1,37 +1,21 @@
 #include "game/prototype/main_camera_follower.h"
 
-#include <algorithm>
-
-#include "engine/render/camera.h"
 #include "engine/runtime/engine.h"
-#include "game/prototype/light_changer.h"
-#include "game/records/lookup.h"
+#include "game/flight/f_main_camera_follower.h"
 
 namespace vollary {
+
 namespace {
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+CameraFollow tuningOf(const MainCameraFollower& c) {
+    return {MainCameraFollower::kDepth, c.noZoomOffset, c.lightOffset, c.darkOffset, c.lightField, c.darkField,
+            c.lerpSmooth, c.zoomMode, c.centerDarkMode};
+}
 }  // namespace
 
-void MainCameraFollower::onStart() { object().setPosition({lightOffset, 2.5f, kDepth}); }
+void MainCameraFollower::onStart() { object().setPosition(cameraStart(tuningOf(*this))); }
 
 void MainCameraFollower::onAfterFrame() {
-    if (!player) return;
-    const glm::vec3 bird = player->position();
-    auto* lights = componentNamed<LightChanger>(player, "LightChanger");
-    if ((!zoomMode && !centerDarkMode) || !lights) {
-        object().setPosition({bird.x + noZoomOffset, 2.5f, kDepth});
-        return;
-    }
-    const bool lit = lights->isLightsOn();
-    const float t = std::clamp(engine().time().deltaTime * lerpSmooth, 0.f, 1.f);
-    const float cx = object().position().x;
-    if (zoomMode) {
-        const float x = lerp(cx, bird.x + (lit ? lightOffset : darkOffset), t);
-        object().setPosition({x, lit ? 2.5f : bird.y, kDepth});
-        if (auto* cam = object().getComponent<Camera>()) cam->fieldOfView = lerp(cam->fieldOfView, lit ? lightField : darkField, t);
-        return;
-    }
-    object().setPosition({lerp(cx, lit ? bird.x + lightOffset : bird.x, t), 2.5f, kDepth});
+    if (player) followBird(object(), *player, birdLightSwitch(player), tuningOf(*this), engine().time().deltaTime);
 }
 
 void PlayerXFollower::onStart() { xAtStart = object().position().x; }

@@ -5,9 +5,8 @@
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/level_end_position.h"
 #include "game/prototype/light_changer.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -15,11 +14,6 @@ namespace {
 constexpr float kLookAhead = 10.f;
 // The background grows while its right end is within this of the bird.
 constexpr float kGrowAhead = 15.f;
-
-float endOf(SceneObject* segment) {
-    auto* end = segment ? segment->getComponent<LevelEndPosition>() : nullptr;
-    return end ? end->X() : 0.f;
-}
 
 Material* backgroundMaterial(SceneObject* bg) {
     auto* r = bg ? bg->getComponent<MeshRenderer>() : nullptr;
@@ -33,17 +27,14 @@ void PlayerHorizontalMovement::onStart() {
         bgXSize = colliderBounds(*backGround).size().x;
     }
     velocityAtStart = velocity;
-    if (!levelBuild) {
-        currentLevel = instanceRandomSegment();
-        if (currentLevel) activeLevels.push_back(currentLevel);
-    }
+    // No start segment: the first one is drawn like every other and stays where its template stands.
+    if (!levelBuild) begin(world(), randomTemplate());
 }
 
-SceneObject* PlayerHorizontalMovement::instanceRandomSegment() {
+ObjectTemplate* PlayerHorizontalMovement::randomTemplate() {
     if (templateList.empty()) return nullptr;
     const int index = engine().random().range(0, static_cast<int>(templateList.size()));
-    ObjectTemplate* tpl = templateList[static_cast<size_t>(index)];
-    return tpl ? &world().instantiate(*tpl) : nullptr;
+    return templateList[static_cast<size_t>(index)];
 }
 
 void PlayerHorizontalMovement::onFrame() {
@@ -63,16 +54,11 @@ void PlayerHorizontalMovement::onFrame() {
 
 void PlayerHorizontalMovement::stream(float x) {
     if (!currentLevel) return;
-    const float E = endOf(currentLevel);
-    if (!nextLevel && x + kLookAhead > E) {
-        if ((nextLevel = instanceRandomSegment())) {
-            activeLevels.push_back(nextLevel);
-            glm::vec3 p = nextLevel->position();
-            p.x = E + p.x;
-            nextLevel->setPosition(p);
-        }
-    }
-    // A bird already past the end when the next segment came keeps it pending.
+    const float E = currentEnd();
+    if (due(x, kLookAhead, E))
+        if (ObjectTemplate* tpl = randomTemplate()) placeAtEnd(world(), *tpl, E);
+    // Unlike the arcade's, this hand-over waits until the bird is not past the end: a bird already
+    // past it when the next segment came keeps that one pending.
     if (nextLevel && x <= E) {
         lastLevel = currentLevel;
         currentLevel = nextLevel;
@@ -82,7 +68,7 @@ void PlayerHorizontalMovement::stream(float x) {
 
 void PlayerHorizontalMovement::growBackground(float x) {
     if (!backGround) return;
-    auto* lights = componentNamed<LightChanger>(&object(), "LightChanger");
+    auto* lights = sibling<LightChanger>(&object());
     SceneObject* rightEnd = backGround->child(0);
     if (!lights || !lights->isLightsOn() || !rightEnd) return;
     if (!(x + kGrowAhead > rightEnd->position().x)) return;
@@ -120,12 +106,8 @@ void PlayerHorizontalMovement::restartGame() {
     p.x = 0;
     bird.setPosition(p);
     if (!levelBuild) {
-        for (SceneObject* s : activeLevels)
-            if (s) s->destroy();
-        activeLevels.clear();
-        lastLevel = nextLevel = nullptr;
-        currentLevel = instanceRandomSegment();
-        if (currentLevel) activeLevels.push_back(currentLevel);
+        clear();
+        begin(world(), randomTemplate());
     }
     if (backGround) {
         backGround->setPosition(bgStartPosition);
@@ -135,7 +117,7 @@ void PlayerHorizontalMovement::restartGame() {
         if (Material* m = backgroundMaterial(backGround)) m->tiling.x -= static_cast<float>(bgScalations);
     }
     bgScalations = 0;
-    if (auto* lights = componentNamed<LightChanger>(&bird, "LightChanger"); lights && !lights->isLightsOn())
+    if (auto* lights = sibling<LightChanger>(&bird); lights && !lights->isLightsOn())
         lights->switchLights();
     velocity = velocityAtStart;
 }

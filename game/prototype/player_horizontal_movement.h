@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "game/flight/segment_chain.h"
 
 namespace vollary {
 
-class PlayerHorizontalMovement : public Component {
+class PlayerHorizontalMovement : public Component, public SegmentChain {
 public:
     bool godMode = false;
     float velocity = 0;
@@ -42,16 +43,13 @@ public:
 
 private:
     void restartGame();
-    SceneObject* instanceRandomSegment();
+    ObjectTemplate* randomTemplate();
     void stream(float x);
     void growBackground(float x);
 
-    SceneObject* currentLevel = nullptr;
-    SceneObject* lastLevel = nullptr;
-    SceneObject* nextLevel = nullptr;
+    // currentLevel, lastLevel, nextLevel and activeLevels come from the segment chain.
     float bgXSize = 0;
     int bgScalations = 0;
-    std::vector<SceneObject*> activeLevels;
 
 public:
     VOLLARY_COMPONENT(PlayerHorizontalMovement, godMode, velocity, sounds, backGround, bgVelocityFactor, velocityAtStart,

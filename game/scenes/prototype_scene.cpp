@@ -22,8 +22,8 @@
 #include "game/prototype/player_horizontal_movement.h"
 #include "game/prototype/player_vertical_movement.h"
 #include "game/prototype/utilities.h"
+#include "game/scenes/flight_scene_kit.h"
 #include "game/shell/settings_keys.h"
-#include "game/shell/update_pump.h"
 
 namespace vollary {
 namespace {
@@ -46,27 +46,6 @@ constexpr float kSpeed = 3.2f;
 // One background tile is 20 units wide: a plane 10 wide scaled by 2.
 constexpr float kTileScale = 2.f;
 
-Material material(std::string name, Colour c, Colour emission = Colour(0.f)) {
-    Material m(std::move(name), c);
-    m.emission = emission;
-    return m;
-}
-
-SceneObject& piece(World& w, SceneObject* parent, std::string name, MeshHandle mesh, Material m, glm::vec3 local,
-                   glm::vec3 scale = glm::vec3(1.f)) {
-    SceneObject& o = w.create(std::move(name), parent);
-    o.setLocalPosition(local);
-    o.setLocalScale(scale);
-    o.addComponent<MeshRenderer>(std::move(mesh), std::move(m));
-    return o;
-}
-
-SceneObject& solid(World& w, SceneObject& parent, std::string name, glm::vec3 size, glm::vec3 centre, Material m) {
-    SceneObject& o = piece(w, &parent, std::move(name), Mesh::box(size), std::move(m), centre);
-    o.addComponent<BoxCollider>().size = size;
-    return o;
-}
-
 Material moss() { return material("Moss", {0.22f, 0.42f, 0.30f, 1.f}, {0.02f, 0.05f, 0.03f, 0.f}); }
 
 // The colour of a level as the dark light shows it.
@@ -79,21 +58,21 @@ Colour levelColour(int level) {
 // whose opening spans the two levels from `gapLevel` up.
 void buildSegment(World& w, SceneObject& root, int gapLevel) {
     root.addComponent<LevelEndPosition>();
-    piece(w, &root, "Lane", Mesh::box({kLaneWidth, 0.04f, 1.2f}), material("Lane", {0.62f, 0.80f, 0.48f, 1.f}, {0.05f, 0.08f, 0.04f, 0.f}),
+    meshPart(w, root, "Lane", Mesh::box({kLaneWidth, 0.04f, 1.2f}), material("Lane", {0.62f, 0.80f, 0.48f, 1.f}, {0.05f, 0.08f, 0.04f, 0.f}),
           {kLaneWidth * 0.5f - kSegmentWidth * 0.5f, kGroundTop + 0.02f, 0.f});
     const float depth = 1.5f;
-    solid(w, root, "Ground", {kSegmentWidth, depth, 6.f}, {0.f, kGroundTop - depth * 0.5f, 0.f},
+    solidBlock(w, root, "Ground", {kSegmentWidth, depth, 6.f}, {0.f, kGroundTop - depth * 0.5f, 0.f},
           moss());
     const Material stone = material("GateStone", {0.55f, 0.42f, 0.72f, 1.f}, {0.10f, 0.06f, 0.16f, 0.f});
     const float low = static_cast<float>(gapLevel) - 0.5f, high = static_cast<float>(gapLevel) + 1.5f;
     if (low > kGroundTop)
-        solid(w, root, "GateLow", {kGateWidth, low - kGroundTop, 2.f}, {kGateLocalX, (kGroundTop + low) * 0.5f, 0.f}, stone);
+        solidBlock(w, root, "GateLow", {kGateWidth, low - kGroundTop, 2.f}, {kGateLocalX, (kGroundTop + low) * 0.5f, 0.f}, stone);
     if (high < kCeiling)
-        solid(w, root, "GateHigh", {kGateWidth, kCeiling - high, 2.f}, {kGateLocalX, (high + kCeiling) * 0.5f, 0.f}, stone);
+        solidBlock(w, root, "GateHigh", {kGateWidth, kCeiling - high, 2.f}, {kGateLocalX, (high + kCeiling) * 0.5f, 0.f}, stone);
     // Glowing rims mark the opening, so it can be found in the dark too.
     const Material rim = material("GateRim", {1.f, 0.9f, 0.6f, 1.f}, {0.9f, 0.75f, 0.4f, 0.f});
-    piece(w, &root, "RimLow", Mesh::box({kGateWidth + 0.2f, 0.12f, 2.1f}), rim, {kGateLocalX, low, 0.f});
-    piece(w, &root, "RimHigh", Mesh::box({kGateWidth + 0.2f, 0.12f, 2.1f}), rim, {kGateLocalX, high, 0.f});
+    meshPart(w, root, "RimLow", Mesh::box({kGateWidth + 0.2f, 0.12f, 2.1f}), rim, {kGateLocalX, low, 0.f});
+    meshPart(w, root, "RimHigh", Mesh::box({kGateWidth + 0.2f, 0.12f, 2.1f}), rim, {kGateLocalX, high, 0.f});
     SceneObject& ceiling = w.create("Ceiling", &root);
     ceiling.setLocalPosition({0.f, kCeiling + 0.5f, 0.f});
     ceiling.addComponent<BoxCollider>().size = {kSegmentWidth, 1.f, 6.f};
@@ -126,33 +105,10 @@ TextureHandle backgroundTile() {
     return t;
 }
 
-void buildBird(World& w, SceneObject& bird) {
-    const Material body = material("ProtoBirdBody", {0.98f, 0.80f, 0.20f, 1.f}, {0.10f, 0.07f, 0.01f, 0.f});
-    piece(w, &bird, "Body", Mesh::sphere(0.32f, 10, 8), body, {0.f, 0.f, 0.f}, {1.15f, 1.f, 1.f});
-    piece(w, &bird, "Beak", Mesh::box({0.22f, 0.1f, 0.14f}), material("ProtoBirdBeak", {0.96f, 0.42f, 0.12f, 1.f}),
-          {0.4f, -0.02f, 0.f});
-    piece(w, &bird, "Eye", Mesh::sphere(0.06f, 6, 4), material("ProtoBirdEye", {0.05f, 0.05f, 0.08f, 1.f}), {0.22f, 0.12f, -0.27f});
-    piece(w, &bird, "Wing", Mesh::box({0.36f, 0.06f, 0.3f}), material("ProtoBirdWing", {0.94f, 0.58f, 0.14f, 1.f}),
-          {-0.06f, 0.08f, -0.34f});
-}
-
 TextOverlay& text(World& w, std::string name, glm::vec3 at, int size, Alignment anchor, std::string value, Colour c) {
-    SceneObject& o = w.create(std::move(name));
-    o.setPosition(at);
-    auto& t = o.addComponent<TextOverlay>();
-    t.text = std::move(value);
-    t.fontSize = size;
-    t.anchor = anchor;
-    t.alignment = anchor;
+    TextOverlay& t = screenText(w, std::move(name), at, size, anchor, std::move(value));
     t.color = c;
     return t;
-}
-
-AudioSource& sound(World& w, std::string name, const char* clip, float volume) {
-    auto& s = w.create(std::move(name)).addComponent<AudioSource>();
-    s.clip = clip;
-    s.volume = volume;
-    return s;
 }
 
 }  // namespace
@@ -163,7 +119,7 @@ void buildPrototypeScene(Engine& engine) {
     const int sw = engine.platform().screenWidth(), sh = engine.platform().screenHeight();
     const int shortSide = std::min(sw, sh);
 
-    w.create("MainThreadEventManager").addComponent<MainThreadEventManager>();
+    addSceneServices(engine);
 
     // Night by default; the scenery light brings the day while the lights are on.
     auto& env = w.create("Environment").addComponent<Environment>();
@@ -186,20 +142,15 @@ void buildPrototypeScene(Engine& engine) {
 
     // The ground under the start and behind it; the first streamed segment stands just ahead.
     SceneObject& startGround = w.create("StartGround");
-    solid(w, startGround, "Ground", {40.f, 1.5f, 6.f}, {kTemplateX - kSegmentWidth * 0.5f - 20.f, kGroundTop - 0.75f, 0.f},
+    solidBlock(w, startGround, "Ground", {40.f, 1.5f, 6.f}, {kTemplateX - kSegmentWidth * 0.5f - 20.f, kGroundTop - 0.75f, 0.f},
           moss());
 
     // The bird.
-    SceneObject& bird = w.create("Bird");
-    bird.setPosition({0.f, 2.f, 0.f});
-    // A body for the contacts only: the levels, not gravity, decide the height.
-    auto& body = bird.addComponent<RigidBody>();
+    SceneObject& bird = createBird(w, {0.f, 2.f, 0.f}, 0.35f);
+    // The body serves the contacts only: the levels, not gravity, decide the height.
+    auto& body = *bird.getComponent<RigidBody>();
     body.useGravity = false;
     body.isKinematic = true;
-    auto& trigger = bird.addComponent<SphereCollider>();
-    trigger.radius = 0.3f;
-    trigger.isTrigger = true;
-    buildBird(w, bird);
     auto& h = bird.addComponent<PlayerHorizontalMovement>();
     auto& v = bird.addComponent<PlayerVerticalMovement>();
     auto& lights = bird.addComponent<LightChanger>();
@@ -240,18 +191,18 @@ void buildPrototypeScene(Engine& engine) {
     markers.setPosition({2.f, 0.f, 0.f});
     markers.addComponent<PlayerXFollower>().player = &bird;
     const Material glow = material("MarkerGlow", {0.7f, 0.9f, 1.f, 1.f}, {0.5f, 0.7f, 0.9f, 0.f});
-    SceneObject& top = piece(w, &markers, "TopSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kHighestLevel), 0.f});
-    SceneObject& bottom = piece(w, &markers, "BottomSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kLowestLevel), 0.f});
+    SceneObject& top = meshPart(w, markers, "TopSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kHighestLevel), 0.f});
+    SceneObject& bottom = meshPart(w, markers, "BottomSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kLowestLevel), 0.f});
 
     // Guides at every level for whoever lays out the gates; switched off when the scene starts.
     SceneObject& guides = w.create("LevelGuides");
     guides.addComponent<DeactivateAtStart>();
     for (int level = kLowestLevel; level <= kHighestLevel; ++level)
-        piece(w, &guides, "Level" + std::to_string(level), Mesh::box({60.f, 0.02f, 0.02f}),
+        meshPart(w, guides, "Level" + std::to_string(level), Mesh::box({60.f, 0.02f, 0.02f}),
               material("Guide", {1.f, 1.f, 1.f, 0.4f}), {20.f, static_cast<float>(level), 0.f});
 
-    AudioSource& crash = sound(w, "Sounds", kClipCrash, 0.9f);
-    AudioSource& click = sound(w, "SwitchSound", kClipChirp2, 0.6f);
+    AudioSource& crash = soundObject(w, nullptr, "Sounds", kClipCrash, 0.9f);
+    AudioSource& click = soundObject(w, nullptr, "SwitchSound", kClipChirp2, 0.6f);
 
     // The camera, in the zoom mode: it closes in on the bird in the dark.
     SceneObject& camObj = w.create("MainCamera");
