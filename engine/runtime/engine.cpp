@@ -56,6 +56,7 @@ bool Engine::openScene(std::string_view name) {
     audio_->beginScene();  // play counts are per scene
     scenes_[*idx].build(*this);
     world_.runCreates();
+    sceneBuilt_ = true;
     if (sceneOpened) sceneOpened(*this);
     return true;
 }
@@ -79,8 +80,14 @@ void Engine::frame(double dt) {
     input_.beginFrame(time_.deltaTime);
     // 2. scene load
     applySceneLoad();
-    // 3. start hooks; components that started earlier size themselves again for a new screen
+    // 3. start hooks, then the scene-loaded hook when a scene was built since the last frame
     world_.runStarts();
+    if (sceneBuilt_) {
+        sceneBuilt_ = false;
+        world_.runSceneLoaded(sceneIndex_);
+        world_.runCreates();
+    }
+    // Components that started earlier size themselves again for a new screen.
     const int sw = platform_.screenWidth(), sh = platform_.screenHeight();
     if (time_.frame > 0 && (sw != lastScreenWidth_ || sh != lastScreenHeight_)) world_.runScreenResized();
     lastScreenWidth_ = sw;

@@ -68,6 +68,7 @@ public:
     void runFrame();
     void runAfterFrame();
     void runGui();
+    void runSceneLoaded(int sceneIndex);
     // onScreenResized of every started component, active or not, in creation order.
     void runScreenResized();
     // Removes what was destroyed during the frame.
@@ -96,7 +97,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> pendingCreate_;
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> frameList_, afterList_, guiList_;
+    std::vector<Component*> frameList_, afterList_, guiList_, sceneLoadedList_;
     std::vector<std::unique_ptr<ObjectTemplate>> templates_;
     std::unordered_map<const ObjectTemplate*, SceneObject*> prototypes_;
     std::vector<std::unique_ptr<SceneObject>> prototypeStore_;
