@@ -37,7 +37,7 @@ std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
         {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},      {"ArrowRight", Key::Right},
         {"Enter", Key::Return},        {"NumpadEnter", Key::Return},  {"Backspace", Key::Backspace},
         {"Tab", Key::Tab},             {"ControlLeft", Key::LeftCtrl}, {"ControlRight", Key::RightCtrl},
-        {"BrowserBack", Key::Escape},
+        {"ShiftLeft", Key::Shift},     {"ShiftRight", Key::Shift},    {"BrowserBack", Key::Escape},
     };
     if (auto it = named.find(code); it != named.end()) return it->second;
     return std::nullopt;
@@ -99,13 +99,15 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     // Client coordinates: the canvas fills the window from its top-left corner, and an up outside
     // the canvas (on the window) has no target of its own.
     const glm::vec2 at = toPixels(p, e->clientX, e->clientY);
+    // The page numbers the middle button 1 and the right one 2; the engine the other way round.
+    const int button = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEMOVE: in.mouseMove(at); break;
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (e->button == 0) in.mouseDown(at);
+            if (button >= 0) in.mouseDown(at, button);
             break;
         case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (e->button == 0) in.mouseUp(at);
+            if (button >= 0) in.mouseUp(at, button);
             break;
         default: break;
     }

@@ -39,7 +39,7 @@ class Browser:
         args = [find_browser(), "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile, "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--disable-quic", "--autoplay-policy=no-user-gesture-required",
+                "--disable-quic",
                 "--window-size=%d,%d" % (width, height), "about:blank"]
         # Root cannot run the browser's sandbox; players never start it as root.
         if hasattr(os, "geteuid") and os.geteuid() == 0:

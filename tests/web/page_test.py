@@ -85,6 +85,8 @@ class PageTest(unittest.TestCase):
         self.addCleanup(self.b.close)
 
     def open(self, query="", frames=10):
+        # The game's log comes to the page's console only with verbose; the tests read it there.
+        query = (query + "&" if query else "?") + "verbose"
         self.b.navigate(self.pages.url("vollary.html" + query))
         self.b.wait_for("globalThis.vollaryStats && vollaryStats.frames >= %d" % frames)
 
@@ -185,8 +187,16 @@ class PageTest(unittest.TestCase):
         self.b.console.clear()
         other = RankingServer("--allow-origin", "http://127.0.0.1:1")
         self.addCleanup(other.close)
-        self.b.navigate(self.pages.url("vollary.html?scene=Zintaro&seed=3&ranking-url=" + other.url))
+        self.b.navigate(self.pages.url("vollary.html?verbose&scene=Zintaro&seed=3&ranking-url=" + other.url))
         self.wait_console(r"Could not reach the server", deadline=90)
+
+    def test_SoundStartsWithTheFirstGesture(self):
+        self.open(frames=5)
+        state = "globalThis.Module && Module.vollaryAudio ? Module.vollaryAudio.ctx.state : ''"
+        # The game opens its output at once; the browser holds it until the player acts.
+        self.assertEqual(self.b.wait_for(state), "suspended")
+        self.b.click(W * 0.02, H * 0.02)  # a corner with no button in it
+        self.b.wait_for(state + " === 'running'")
 
     def test_FollowsResizesAndThePixelRatio(self):
         self.open()
@@ -198,7 +208,7 @@ class PageTest(unittest.TestCase):
         self.b.wait_frames(10)
         phone = self.b.screenshot()
         self.assertGreater(phone.count(0.05, 0.1, 0.95, 0.95, blueish), 0.1 * phone.w * phone.h, "menu laid out upright")
-        self.assertGreater(phone.count(0.2, 0.0, 0.8, 0.12, yellow), 200, "title on top")
+        self.assertGreater(phone.count(0.2, 0.0, 0.8, 0.2, yellow), 300, "title on top")
 
     def test_FirstFrameAndFrameRate(self):
         self.open("?scene=Zintaro&seed=1&autopilot", frames=5)
