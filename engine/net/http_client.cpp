@@ -8,6 +8,7 @@
 
 #include "engine/net/url_encoding.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/utf8_text.h"
 
 namespace vollary {
 
@@ -23,7 +24,9 @@ HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
 HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::finish(std::string error) {
-    error_ = std::move(error);
+    // Replies are text to the game: invalid bytes from the server go here, once.
+    error_ = validUtf8(error);
+    if (!isValidUtf8(body_)) body_ = validUtf8(body_);
     finished_ = true;
     transfer_.reset();
 }

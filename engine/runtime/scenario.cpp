@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/platform/utf8_text.h"
+
 namespace vollary {
 
 std::string_view eventKindName(ScriptEvent::Kind k) {
@@ -69,7 +71,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         std::string names;
         for (auto& [k, v] : j.items())
             if (k != "frame") names += (names.empty() ? "" : ", ") + k;
-        fail(where, "unknown event" + (names.empty() ? std::string() : " \"" + names + "\""));
+        fail(where, "unknown event" + (names.empty() ? std::string() : " " + quotedText(names)));
     }
     e.kind = static_cast<ScriptEvent::Kind>(found);
     where += " (" + std::string(kinds[found]) + ")";
@@ -78,16 +80,16 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         case ScriptEvent::Kind::Key: {
             const std::string name = readString(j, "key", where);
             auto k = keyFromName(name);
-            if (!k) fail(where, "unknown key \"" + name + "\"");
+            if (!k) fail(where, "unknown key " + quotedText(name));
             e.key = *k;
             const std::string action = readString(j, "action", where);
-            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not \"" + action + "\"");
+            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             break;
         }
         case ScriptEvent::Kind::Mouse: {
             const std::string action = readString(j, "mouse", where);
-            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not \"" + action + "\"");
+            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             if (!j.contains("at")) fail(where, "missing \"at\"");
             e.at = readAt(j["at"], where);
@@ -96,7 +98,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         case ScriptEvent::Kind::Touch: {
             const std::string phase = readString(j, "touch", where);
             auto p = touchPhaseFromName(phase);
-            if (!p) fail(where, "unknown touch phase \"" + phase + "\"");
+            if (!p) fail(where, "unknown touch phase " + quotedText(phase));
             e.phase = *p;
             auto id = j.find("id");
             if (id == j.end() || !id->is_number_integer() || id->get<long long>() < std::numeric_limits<int>::min() ||
@@ -133,8 +135,9 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
                 e.field = readString(s, "field", where);
                 if (!s.contains("value")) fail(where, "missing \"value\"");
                 e.value = s["value"];
-                if (!e.value.is_boolean() && !e.value.is_number() && !e.value.is_string())
-                    fail(where, "\"value\" must be a bool, a number or a text");
+                // An array sets a vector or a list field; the field checks its shape when it applies.
+                if (!e.value.is_boolean() && !e.value.is_number() && !e.value.is_string() && !e.value.is_array())
+                    fail(where, "\"value\" must be a bool, a number, a text or an array");
             }
             break;
         }
@@ -146,7 +149,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
                 if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int32_t>::min() &&
                     v.get<long long>() <= std::numeric_limits<int32_t>::max())
                     continue;
-                fail(where, "setting \"" + k + "\" must be a 32-bit whole number or a text");
+                fail(where, "setting " + quotedText(k) + " must be a 32-bit whole number or a text");
             }
             break;
         }
@@ -166,7 +169,7 @@ Script parseScript(const std::string& text) {
     try {
         j = Json::parse(text);
     } catch (const std::exception& ex) {
-        throw ScriptError(std::string("script is not valid JSON: ") + ex.what());
+        throw ScriptError("script is not valid JSON: " + oneLineText(ex.what()));
     }
     if (!j.is_array()) throw ScriptError("script must be a JSON array of events");
     Script s;
@@ -177,7 +180,7 @@ Script parseScript(const std::string& text) {
 
 Script loadScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot read script file " + path);
+    if (!in) throw ScriptError("cannot read script file " + quotedText(path));
     std::stringstream ss;
     ss << in.rdbuf();
     return parseScript(ss.str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "engine/platform/utf8_text.h"
 
 namespace vollary {
 namespace {
@@ -63,7 +64,10 @@ public:
         return std::string(defaultValue);
     }
 
-    void setString(std::string_view key, std::string_view value) override {
+    void setString(std::string_view key, std::string_view raw) override {
+        // Texts may come from a player or a server: the store only ever holds valid UTF-8.
+        const std::string checked = isValidUtf8(raw) ? std::string() : validUtf8(raw);
+        const std::string_view value = checked.empty() ? raw : std::string_view(checked);
         auto it = values_.find(key);
         if (it == values_.end()) {
             it = values_.emplace(std::string(key), Entry{std::string(value)}).first;
@@ -291,7 +295,8 @@ private:
         EntryMap read;
         size_t skipped = 0;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            std::string key = columnText(s, 0);
+            // A file edited by hand or by another program may hold any bytes.
+            std::string key = validUtf8(columnText(s, 0));
             int kind = sqlite3_column_int(s, 1);
             if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
                 sqlite3_int64 v = sqlite3_column_int64(s, 2);
@@ -300,7 +305,7 @@ private:
                     continue;
                 }
             } else if (kind == kKindText && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-                read.emplace(std::move(key), Entry{columnText(s, 3)});
+                read.emplace(std::move(key), Entry{validUtf8(columnText(s, 3))});
                 continue;
             }
             ++skipped;
