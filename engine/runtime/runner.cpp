@@ -145,8 +145,10 @@ public:
         }
         for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id"}) {
             Saved s{dir_ / name, false, {}};
+            // Something else in a file's place (a folder) is moved aside whole; restore() moves it back.
+            s.folder = fs::is_directory(s.path, ec);
             std::ifstream in(s.path, std::ios::binary);
-            if (in) {
+            if (!s.folder && in) {
                 s.existed = true;
                 std::stringstream ss;
                 ss << in.rdbuf();
@@ -168,6 +170,19 @@ public:
             return;
         }
         for (auto& s : saved_) {
+            if (s.folder) {
+                if (fs::is_directory(s.path, ec)) continue;
+                fs::remove(s.path, ec);  // what the run wrote in its place
+                for (auto& e : fs::directory_iterator(dir_, ec)) {
+                    const std::string name = e.path().filename().string();
+                    if (name.rfind(s.path.filename().string() + ".corrupt-", 0) == 0 && fs::is_directory(e.path(), ec) &&
+                        std::find(before_.begin(), before_.end(), name) == before_.end()) {
+                        fs::rename(e.path(), s.path, ec);
+                        break;
+                    }
+                }
+                continue;
+            }
             if (s.existed) {
                 std::ofstream out(s.path, std::ios::binary | std::ios::trunc);
                 out << s.bytes;
@@ -189,6 +204,7 @@ private:
         fs::path path;
         bool existed;
         std::string bytes;
+        bool folder = false;
     };
     fs::path dir_;
     bool existed_ = false;
@@ -304,9 +320,9 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     eo.platform = o.platform;
     eo.echoLog = !o.quiet;
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
-    eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir);
     Log bootLog;
     bootLog.setEcho(false);
+    eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir, &bootLog);
     eo.settings = StoredSettings::open(dataDir / "settings.db", bootLog);
     auto engine = std::make_unique<Engine>(std::move(eo));
     // Anything the store reported while opening belongs in the run's log (it was on stderr already).

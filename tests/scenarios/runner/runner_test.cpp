@@ -192,6 +192,28 @@ TEST(Runner, BadInputPutsBackAnUnreadableStoreExactlyAsItWas) {
     EXPECT_EQ(back, garbage);
 }
 
+TEST(Runner, AFolderInTheIdentitysPlaceIsMovedAsideAndPutBackOnBadInput) {
+    TempDir data;
+    fs::create_directories(data.path() / "device-id" / "kept");
+    auto bad = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
+    EXPECT_EQ(bad.status, 2) << bad.stderrText;
+    EXPECT_TRUE(fs::is_directory(data.path() / "device-id" / "kept"));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"device-id"});
+
+    auto good = runHeadless({"--scene", "RunnerTest", "--frames", "2"}, "[]", data.str());
+    ASSERT_EQ(good.status, 0) << good.stderrText;
+    EXPECT_TRUE(fs::is_regular_file(data.path() / "device-id"));
+    bool said = false;
+    for (auto& line : good.dump["snapshots"][0]["log"]) said |= line.get<std::string>().find("Device identity:") != std::string::npos;
+    EXPECT_TRUE(said);
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(data.path()))
+        aside += e.path().filename().string().rfind("device-id.corrupt-", 0) == 0 && fs::is_directory(e.path() / "kept");
+    EXPECT_EQ(aside, 1);
+}
+
 TEST(Runner, UnreadableStoreIsMovedAsideAndTheRunGoesOn) {
     TempDir data;
     std::ofstream(data.path() / "settings.db") << "garbage";
