@@ -1,10 +1,7 @@
 #include "server/sqlite_ranking_storage.h"
 
-#include <pthread.h>
 #include <sqlite3.h>
 
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -15,39 +12,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "server/distinct_points_index.h"
+#include "server/sqlite_handles.h"
+#include "server/sqlite_schema.h"
+#include "server/writer_first_lock.h"
+
 namespace vollary::server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS players(
-  id      INTEGER PRIMARY KEY,
-  game    INTEGER NOT NULL,
-  token   TEXT    NOT NULL,
-  name    TEXT    NOT NULL DEFAULT '',
-  os      TEXT    NOT NULL DEFAULT 'undefined',
-  created INTEGER NOT NULL,
-  UNIQUE(game, token));
-CREATE TABLE IF NOT EXISTS results(
-  id     INTEGER PRIMARY KEY,
-  player INTEGER NOT NULL REFERENCES players(id),
-  points INTEGER NOT NULL,
-  mode   TEXT,
-  dead   INTEGER NOT NULL,
-  stage  TEXT    NOT NULL,
-  os     TEXT,
-  ranked INTEGER NOT NULL,
-  at     INTEGER NOT NULL);
--- Each player's best ranked points per board and window: board 0 global (period 0), 1 day, 2 week.
-CREATE TABLE IF NOT EXISTS best(
-  game   INTEGER NOT NULL,
-  board  INTEGER NOT NULL,
-  period INTEGER NOT NULL,
-  player INTEGER NOT NULL,
-  points INTEGER NOT NULL,
-  PRIMARY KEY(game, board, period, player)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, player);
-PRAGMA user_version = 1;
-)sql";
+using sqlite::Connection;
+using sqlite::Query;
+using sqlite::ReadTransaction;
+using sqlite::Transaction;
 
 constexpr const char* kInsertPlayer =
     "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), ?5)";
@@ -88,164 +64,6 @@ std::int64_t unixSeconds(std::chrono::system_clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
 
-class Connection {
-public:
-    Connection(const std::string& file, bool create) {
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-        if (create) flags |= SQLITE_OPEN_CREATE;
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close_v2(db_);
-            throw StorageError("cannot open " + file + ": " + why);
-        }
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 5000);
-        exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000; PRAGMA mmap_size = 268435456;");
-    }
-    ~Connection() {
-        for (auto& [sql, st] : statements_) sqlite3_finalize(st);
-        sqlite3_close_v2(db_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : sqlite3_errmsg(db_);
-            sqlite3_free(error);
-            throw StorageError("sqlite: " + why);
-        }
-    }
-    // Statements are prepared once per connection; the SQL texts are the constants above.
-    sqlite3_stmt* prepare(const char* sql) {
-        auto it = statements_.find(sql);
-        if (it != statements_.end()) return it->second;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            fail();
-        statements_.emplace(sql, st);
-        return st;
-    }
-    [[noreturn]] void fail() { throw StorageError(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
-    sqlite3* handle() { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
-};
-
-// One use of a prepared statement; every value goes in through a binding.
-class Query {
-public:
-    Query(Connection& c, const char* sql) : conn_(c), st_(c.prepare(sql)) {}
-    ~Query() {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    Query& bind(int i, std::int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
-    Query& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
-    Query& bind(int i, std::string_view v) {
-        return check(sqlite3_bind_text64(st_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-    }
-    Query& bind(int i, const std::optional<std::string>& v) {
-        return v ? bind(i, std::string_view(*v)) : check(sqlite3_bind_null(st_, i));
-    }
-    // True while there is a row to read.
-    bool step() {
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        conn_.fail();
-    }
-    std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
-    std::string text(int col) {
-        const auto* p = sqlite3_column_text(st_, col);
-        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st_, col)) : std::string();
-    }
-
-private:
-    Query& check(int rc) {
-        if (rc != SQLITE_OK) conn_.fail();
-        return *this;
-    }
-    Connection& conn_;
-    sqlite3_stmt* st_;
-};
-
-class Transaction {
-public:
-    explicit Transaction(Connection& c) : conn_(c) { conn_.exec("BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (!done_) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        conn_.exec("COMMIT");
-        done_ = true;
-    }
-
-private:
-    Connection& conn_;
-    bool done_ = false;
-};
-
-// One snapshot for all the queries of a download: a single lock round instead of one per statement.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(Connection& c) : conn_(c), commit_(c.prepare("COMMIT")) { Query(c, "BEGIN").step(); }
-    ~ReadTransaction() {
-        const int rc = sqlite3_step(commit_);
-        sqlite3_reset(commit_);
-        if (rc != SQLITE_DONE) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    Connection& conn_;
-    sqlite3_stmt* commit_;
-};
-
-// A readers-writer lock that lets a waiting writer in before new readers, so a steady stream of
-// ranking downloads cannot starve score posts.
-class WriterFirstLock {
-public:
-    WriterFirstLock() {
-        pthread_rwlockattr_t attr;
-        pthread_rwlockattr_init(&attr);
-        pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-        pthread_rwlock_init(&lock_, &attr);
-        pthread_rwlockattr_destroy(&attr);
-    }
-    ~WriterFirstLock() { pthread_rwlock_destroy(&lock_); }
-    WriterFirstLock(const WriterFirstLock&) = delete;
-    WriterFirstLock& operator=(const WriterFirstLock&) = delete;
-    void lock() { pthread_rwlock_wrlock(&lock_); }
-    void unlock() { pthread_rwlock_unlock(&lock_); }
-    void lock_shared() { pthread_rwlock_rdlock(&lock_); }
-    void unlock_shared() { pthread_rwlock_unlock(&lock_); }
-
-private:
-    pthread_rwlock_t lock_;
-};
-
-// Distinct points of one board, highest first, each with the number of players holding it; the order
-// statistics give "how many distinct scores are higher" in logarithmic time.
-using DistinctPoints = __gnu_pbds::tree<std::int64_t, std::int64_t, std::greater<std::int64_t>, __gnu_pbds::rb_tree_tag,
-                                        __gnu_pbds::tree_order_statistics_node_update>;
-
-struct BoardKey {
-    int game;
-    int board;
-    std::int64_t period;
-    auto operator<=>(const BoardKey&) const = default;
-};
-
 struct BestChange {
     BoardKey key;
     std::optional<std::int64_t> before;
@@ -266,7 +84,6 @@ struct WriteJob {
     std::promise<void> done;
 };
 
-constexpr std::size_t kMaxCachedBoards = 32;
 constexpr int kCheckpointPages = 1000;
 constexpr std::size_t kMaxIdleReaders = 64;
 
@@ -281,7 +98,7 @@ struct SqliteRankingStorage::Impl {
     std::vector<std::unique_ptr<Connection>> idle;
 
     std::mutex cacheMutex;
-    std::map<BoardKey, DistinctPoints> boards;
+    DistinctPointsIndex boards;
 
     // Writes are queued and committed by one thread in batches: whatever arrived while the previous
     // batch was committing goes into the next transaction, so one commit serves many posts.
@@ -354,19 +171,35 @@ struct SqliteRankingStorage::Impl {
             else
                 jobs[i]->done.set_value();
         }
+        if (walPages >= walLimitPages) truncateWal();
+    }
+
+    // Passive checkpoints never wait, so under a steady stream of readers the log is never wholly copied
+    // back and grows without end. Past its bound the writer, between batches, waits for the readers of
+    // older snapshots, copies everything back and empties the file.
+    int walPages = 0;  // frames in the log after the last commit, from the commit hook
+    int walLimitPages = 0;
+    void truncateWal() {
+        // A checkpoint already running would make this one give up at once; wait for it instead.
+        std::lock_guard running(checkpointRunning);
+        if (sqlite3_wal_checkpoint_v2(writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+            SQLITE_OK)
+            walPages = 0;
     }
 
     // Checkpoints run on a thread and connection of their own, so copying the log back into the file
     // and its fsync never hold up a commit.
     std::mutex checkpointMutex;
+    std::mutex checkpointRunning;  // held while either kind of checkpoint runs
     std::condition_variable checkpointWanted;
     bool checkpointDue = false;
     bool checkpointStopping = false;
     std::thread checkpointThread;
 
     static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* impl = static_cast<Impl*>(self);
+        impl->walPages = pages;
         if (pages >= kCheckpointPages) {
-            auto* impl = static_cast<Impl*>(self);
             {
                 std::lock_guard lock(impl->checkpointMutex);
                 impl->checkpointDue = true;
@@ -384,7 +217,10 @@ struct SqliteRankingStorage::Impl {
             checkpointDue = false;
             lock.unlock();
             // Passive: takes what no reader still needs and never waits; busy results are retried later.
-            sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard running(checkpointRunning);
+                sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
     }
@@ -482,45 +318,50 @@ struct SqliteRankingStorage::Impl {
     // Called with the readers held off, right after the batch is committed.
     void applyChanges(const std::vector<BestChange>& changes) {
         std::lock_guard lock(cacheMutex);
-        for (const auto& c : changes) {
-            auto board = boards.find(c.key);
-            if (board == boards.end()) continue;  // built from the file when first needed
-            auto& points = board->second;
-            if (c.before) {
-                auto it = points.find(*c.before);
-                if (it != points.end() && --it->second == 0) points.erase(it);
-            }
-            ++points[c.after];
+        for (const auto& c : changes) boards.change(c.key, c.before, c.after);
+    }
+
+    // The latest window of every board in the file gets its index before the first request, so no
+    // download waits while a big board is read (a new day's board starts small).
+    void warmBoards() {
+        std::vector<BoardKey> keys;
+        {
+            Query q(*writer, "SELECT game, board, MAX(period) FROM best GROUP BY game, board");
+            while (q.step()) keys.push_back({static_cast<int>(q.integer(0)), static_cast<int>(q.integer(1)), q.integer(2)});
         }
+        std::lock_guard lock(cacheMutex);
+        for (const auto& key : keys) distinctPoints(*writer, key);
     }
 
     // Called with the read lock and cacheMutex held, so no write can slip between the file and the index.
     DistinctPoints& distinctPoints(Connection& conn, const BoardKey& key) {
-        auto it = boards.find(key);
-        if (it != boards.end()) return it->second;
-        if (boards.size() >= kMaxCachedBoards) {
-            // Past days and weeks fall out first: they have the lowest periods. Global boards stay.
-            auto oldest = boards.end();
-            for (auto b = boards.begin(); b != boards.end(); ++b)
-                if (b->first.board != static_cast<int>(Board::Global) &&
-                    (oldest == boards.end() || b->first.period < oldest->first.period))
-                    oldest = b;
-            boards.erase(oldest == boards.end() ? boards.begin() : oldest);
-        }
+        if (auto* held = boards.find(key)) return *held;
         DistinctPoints points;
         Query q(conn, kDistinctPoints);
         q.bind(1, key.game).bind(2, key.board).bind(3, key.period);
         while (q.step()) points.insert({q.integer(0), q.integer(1)});
-        return boards.emplace(key, std::move(points)).first->second;
+        return boards.hold(key, std::move(points));
     }
 };
 
-SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
+SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, SqliteStorageOptions options)
+    : impl_(std::make_unique<Impl>()) {
     impl_->file = file.string();
     impl_->writer = std::make_unique<Connection>(impl_->file, true);
-    impl_->writer->exec("PRAGMA journal_mode = WAL;");
-    impl_->writer->exec(kSchema);
-    impl_->writer->exec("PRAGMA wal_autocheckpoint = 0;");
+    prepareSchema(*impl_->writer);
+    try {
+        impl_->writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        const std::int64_t pageSize = std::max<std::int64_t>(512, [&] {
+            Query q(*impl_->writer, "PRAGMA page_size");
+            return q.step() ? q.integer(0) : 4096;
+        }());
+        impl_->walLimitPages = static_cast<int>(std::max<std::int64_t>(16, options.walLimitBytes / pageSize));
+        const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(options.walLimitBytes) + ";";
+        impl_->writer->exec(limit.c_str());
+    } catch (const StorageError& e) {
+        throw StorageError(impl_->file + " cannot be used: " + e.what());
+    }
+    impl_->warmBoards();
     sqlite3_wal_hook(impl_->writer->handle(), &Impl::onWalCommit, impl_.get());
     auto checkpointer = std::make_unique<Connection>(impl_->file, false);
     impl_->checkpointThread = std::thread(
@@ -614,7 +455,7 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     RankingView view;
     std::lock_guard cacheLock(impl_->cacheMutex);
     const DistinctPoints& points = impl_->distinctPoints(conn, key);
-    auto positionOf = [&](std::int64_t p) { return static_cast<std::int64_t>(points.order_of_key(p)) + 1; };
+    auto positionOf = [&](std::int64_t p) { return DistinctPointsIndex::positionOf(points, p); };
     if (meRanked) view.myPosition = positionOf(me->points);
     view.rows.reserve(rows.size());
     for (auto& r : rows)

@@ -1,9 +1,10 @@
 #pragma once
 // Players and results in one SQLite file in WAL mode. Readers use connections of their own from a
 // small pool; writes are queued to one writer thread that commits whatever has arrived in one
-// transaction, and checkpoints run on a thread of their own. Positions come from an in-memory index of
-// the distinct points of each board in use, built from the file on first use and kept in step with every
-// commit, so this process must be the only writer of the file.
+// transaction; checkpoints run on a thread of their own, and the writer empties the log past a bound.
+// Positions come from an in-memory index of the distinct points of each board in use, built at opening
+// (a new window's on first use) and kept in step with every commit, so this process must be the only
+// writer of the file.
 #include <filesystem>
 #include <memory>
 
@@ -16,10 +17,17 @@ struct ResultCounts {
     std::int64_t ranked = 0;
 };
 
+struct SqliteStorageOptions {
+    // Past this the log (the -wal file) is copied back and emptied even while readers keep coming.
+    std::int64_t walLimitBytes = 32 * 1024 * 1024;
+};
+
 class SqliteRankingStorage final : public RankingStorage {
 public:
-    // Opens or creates the file (not its directory). Throws StorageError when that fails.
-    explicit SqliteRankingStorage(const std::filesystem::path& file);
+    // Opens or creates the file (not its directory). A file that exists is checked first: quickly for
+    // damage, then for this server's schema version and columns. Throws StorageError naming the file
+    // when it cannot be opened, written or trusted.
+    explicit SqliteRankingStorage(const std::filesystem::path& file, SqliteStorageOptions options = {});
     ~SqliteRankingStorage() override;
     SqliteRankingStorage(const SqliteRankingStorage&) = delete;
     SqliteRankingStorage& operator=(const SqliteRankingStorage&) = delete;

@@ -14,6 +14,7 @@
 #include "server/request_checks.h"
 #include "server/seed_players.h"
 #include "server/sqlite_ranking_storage.h"
+#include "server/sqlite_schema.h"
 
 namespace {
 
@@ -22,9 +23,12 @@ constexpr const char* kUsage =
     "                              [--log-requests] [--seed-players N] [--request-timeout S]\n"
     "                              [--idle-timeout S] [--max-connections N]\n"
     "                              [--max-connections-per-address N] [--allow-origin ORIGIN]...\n"
+    "       vollary-ranking-server --check-db [--db PATH]\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8642; port 0 takes a free one)\n"
     "  --db PATH           SQLite file (default $XDG_DATA_HOME/vollary/ranking.db,\n"
     "                      else ~/.local/share/vollary/ranking.db)\n"
+    "  --check-db          check the database file fully (integrity and schema), report, and exit:\n"
+    "                      0 when it is sound, 1 when not; run it while no server writes the file\n"
     "  --games N,N,...     game numbers served (default 1)\n"
     "  --threads N         threads running requests (default: twice the cores, at least 8)\n"
     "  --log-requests      one line per request on stderr, tokens masked\n"
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
     ServerOptions options;
     std::filesystem::path db = vollary::defaultDataDir() / "ranking.db";
     long long seed = 0;
+    bool checkOnly = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -80,6 +85,8 @@ int main(int argc, char** argv) {
             options.port = static_cast<int>(*port);
         } else if (arg == "--db") {
             db = value();
+        } else if (arg == "--check-db") {
+            checkOnly = true;
         } else if (arg == "--games") {
             options.games.clear();
             const std::string list = value();
@@ -121,6 +128,16 @@ int main(int argc, char** argv) {
         } else {
             usageError("unknown option " + std::string(arg));
         }
+    }
+
+    if (checkOnly) {
+        const auto problems = checkRankingFile(db);
+        if (problems.empty()) {
+            std::printf("%s: ok\n", db.string().c_str());
+            return 0;
+        }
+        for (const auto& p : problems) std::fprintf(stderr, "vollary-ranking-server: %s: %s\n", db.string().c_str(), p.c_str());
+        return 1;
     }
 
     // Signals are taken by sigwait below; block them before any thread starts so all inherit the mask.

@@ -29,4 +29,11 @@ bool overlaps(const WorldBox& a, const WorldBox& b);
 // Squared distance from a point to the nearest point of the box (0 inside).
 float squaredDistance(const WorldBox& b, const glm::vec3& point);
 
+// The first volume moved by `path` in a straight line and now stands where it is given: whether it
+// touched the second anywhere on the way, ends included. A zero path is the plain test above.
+bool overlapsSwept(const WorldSphere& a, const glm::vec3& path, const WorldSphere& b);
+bool overlapsSwept(const WorldSphere& s, const glm::vec3& path, const WorldBox& b);
+bool overlapsSwept(const WorldBox& b, const glm::vec3& path, const WorldSphere& s);
+bool overlapsSwept(const WorldBox& a, const glm::vec3& path, const WorldBox& b);
+
 }  // namespace vollary

@@ -71,6 +71,10 @@ void PhysicsWorld::advance(float frameDt) {
     // Frame times such as 1/50 in float fall a hair short of a whole step; the tolerance counts them.
     constexpr double tolerance = 1e-6;
     accumulator_ += frameDt;
+    // A body that has just joined (or rejoined) sets out from where it stands now, before any
+    // game code of this frame moves it.
+    flushDirty();
+    anchorNewMovers();
     int n = 0;
     while (accumulator_ >= h - tolerance) {
         if (n == maxStepsPerFrame()) {
@@ -83,9 +87,21 @@ void PhysicsWorld::advance(float frameDt) {
     }
 }
 
+void PhysicsWorld::anchorNewMovers() {
+    for (Entry* m : movers_) {
+        if (!participates(*m)) {
+            m->hasFrom = false;
+        } else if (!m->hasFrom) {
+            m->from = m->object->transformPoint(m->collider->center);
+            m->hasFrom = true;
+        }
+    }
+}
+
 void PhysicsWorld::step() {
     ++steps_;
     flushDirty();
+    anchorNewMovers();
 
     const float h = fixedStep();
     for (size_t i = 0; i < bodies_.size(); ++i) {
@@ -100,8 +116,17 @@ void PhysicsWorld::step() {
 
     // Contacts of this step: every mover against the static colliders in its cells, the
     // oversized ones, and the movers of other bodies.
-    for (Entry* m : movers_)
-        if (participates(*m)) m->bounds = m->collider->worldBounds();
+    for (Entry* m : movers_) {
+        if (!participates(*m)) continue;
+        m->bounds = m->collider->worldBounds();
+        const glm::vec3 at = m->object->transformPoint(m->collider->center);
+        const glm::vec3 path = m->hasFrom ? at - m->from : glm::vec3(0.f);
+        const bool sane = finite(m->bounds) && std::isfinite(path.x) && std::isfinite(path.y) && std::isfinite(path.z);
+        m->path = sane ? path : glm::vec3(0.f);
+        m->from = at;
+        m->hasFrom = sane;
+        if (m->path != glm::vec3(0.f)) m->bounds.encapsulate(Bounds{m->bounds.min - m->path, m->bounds.max - m->path});
+    }
 
     std::vector<Contact> now;
     for (size_t i = 0; i < movers_.size(); ++i) {
@@ -267,12 +292,16 @@ void PhysicsWorld::flushDirty() {
 
 void PhysicsWorld::classify(Entry& e) {
     e.body = bodyOf(*e.object);
+    const bool was = e.moving;
     e.moving = e.body != nullptr;
     unGrid(e);
     if (e.moving) {
+        if (!was) e.hasFrom = false;  // its way starts at the next step
         insertBySeq(movers_, &e);
         return;
     }
+    e.path = glm::vec3(0.f);
+    e.hasFrom = false;
     eraseFrom(movers_, &e);
     grid(e);
 }
@@ -315,15 +344,17 @@ bool PhysicsWorld::participates(const Entry& e) {
 }
 
 bool PhysicsWorld::test(const Entry& a, const Entry& b) const {
+    // The way of `a` as seen from `b`: both may have moved in this step.
+    const glm::vec3 path = a.path - b.path;
     const auto* sa = dynamic_cast<const SphereCollider*>(a.collider);
     const auto* sb = dynamic_cast<const SphereCollider*>(b.collider);
     const auto* ba = dynamic_cast<const BoxCollider*>(a.collider);
     const auto* bb = dynamic_cast<const BoxCollider*>(b.collider);
-    if (sa && sb) return overlaps(worldSphere(*sa), worldSphere(*sb));
-    if (sa && bb) return overlaps(worldSphere(*sa), worldBox(*bb));
-    if (ba && sb) return overlaps(worldSphere(*sb), worldBox(*ba));
-    if (ba && bb) return overlaps(worldBox(*ba), worldBox(*bb));
-    // Any other volume: its world box stands in for it.
+    if (sa && sb) return overlapsSwept(worldSphere(*sa), path, worldSphere(*sb));
+    if (sa && bb) return overlapsSwept(worldSphere(*sa), path, worldBox(*bb));
+    if (ba && sb) return overlapsSwept(worldBox(*ba), path, worldSphere(*sb));
+    if (ba && bb) return overlapsSwept(worldBox(*ba), path, worldBox(*bb));
+    // Any other volume: its world box, widened by its way, stands in for it.
     return a.bounds.intersects(b.bounds);
 }
 

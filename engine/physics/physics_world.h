@@ -3,6 +3,9 @@
 // trigger contacts. There is no collision response; touching volumes only call onContact on the
 // components of both objects, once when they begin to touch.
 //
+// A moving collider is swept: each step tests the whole way its volume went since the previous
+// step, whether its body's velocity or game code moved it, so nothing is flown through at any speed.
+//
 // Only colliders that move with a rigid body (on their object or an ancestor) look for contacts.
 // Every other collider sits in a uniform grid that changes only when the world reports a change,
 // so a step costs the same however many far-away static colliders the level has accumulated.
@@ -71,8 +74,12 @@ private:
         bool gridded = false;   // in grid cells
         bool oversized = false; // too big for cells: in the oversized list
         glm::ivec3 cellMin{0}, cellMax{0};
-        Bounds bounds;
+        Bounds bounds;  // of a mover: the whole way of this step
         uint64_t stamp = 0;
+        // A mover's way: where its volume stood after the previous step, and how far it went since.
+        glm::vec3 from{0.f};
+        glm::vec3 path{0.f};
+        bool hasFrom = false;
     };
     struct ObjectInfo {
         uint64_t ordinal = 0;
@@ -91,6 +98,7 @@ private:
     void markDirty(Entry& e);
     void markSubtreeDirty(SceneObject& o);
     void flushDirty();
+    void anchorNewMovers();
     void classify(Entry& e);
     void unGrid(Entry& e);
     void grid(Entry& e);

@@ -124,6 +124,26 @@ TEST(Zintaro, CrashOnTheGroundNudgesFreezesAndRaisesTheMenu) {
     EXPECT_TRUE(crashSound);
 }
 
+TEST(Zintaro, AFastClimbEndsAtTheCeiling) {
+    // The climb of the seed-1 autopilot run: 109.66 units per second, 2.19 units a physics step.
+    // The step ends fall at y 39.42 and 41.61, both clear of the ceiling (y 40 to 41, the bird's
+    // radius 0.45), so only the way between them touches it.
+    auto r = zintaro(30, R"([
+      {"frame": 0, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
+      {"frame": 0, "set": {"object": "Bird", "position": [0.5, 35.0336, 0]}},
+      {"frame": 0, "set": {"object": "Bird", "component": "FPlayerVerticalMovement", "field": "jumpVelocity", "value": 109.66}},
+      {"frame": 0, "key": "space", "action": "down"}, {"frame": 1, "key": "space", "action": "up"},
+      {"frame": 2, "dump": true}])");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const json& before = r.dump["snapshots"][0];
+    EXPECT_NEAR(y(before), 39.42, 0.01);
+    EXPECT_GT(mover(before)["velocity"].get<double>(), 0.0);
+    const json& end = r.dump["snapshots"].back();
+    EXPECT_EQ(mover(end)["velocity"], 0.0);
+    EXPECT_LT(y(end), 42.0);
+    EXPECT_EQ(body(end)["useGravity"], false);
+}
+
 TEST(Zintaro, PauseAndResumeInFlightAndAfterACrash) {
     // The tenth run's achievement pop-up holds the game-over window back, so Escape after the crash
     // toggles the broadcaster instead of leaving for the start menu.

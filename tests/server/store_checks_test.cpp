@@ -1,0 +1,198 @@
+// A ranking file is checked before it is served: damaged files, foreign schemas and dropped tables stop
+// the start with a message naming the file; the log file stays bounded under load.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "server/seed_players.h"
+#include "server/sqlite_schema.h"
+#include "tests/server/server_test_support.h"
+
+namespace vollary::server::testing {
+namespace {
+
+void execSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Overwrites bytes in the middle of the file, where table pages are.
+void damage(const std::filesystem::path& file) {
+    const auto size = std::filesystem::file_size(file);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size / 2));
+    const std::string junk(8192, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+class StoreCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = freshDirectory();
+        file_ = dir_ / "ranking.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    // A file with players in it, closed cleanly (the log folded back in).
+    void makeStore(int players = 3000) {
+        SqliteRankingStorage storage(file_);
+        seedPlayers(storage, 1, players, at(std::chrono::year(2024) / 3 / 15));
+    }
+    std::string openError() {
+        try {
+            SqliteRankingStorage storage(file_);
+        } catch (const StorageError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // Runs the server program; returns its exit status and what it wrote to stderr.
+    std::pair<int, std::string> runServer(const std::string& args) {
+        const auto err = dir_ / "stderr.txt";
+        const std::string command = std::string(VOLLARY_BINARY_DIR) + "/app/vollary-ranking-server " + args +
+                                    " --listen 127.0.0.1:0 2>" + err.string() + " >/dev/null </dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream in(err);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+
+    std::filesystem::path dir_, file_;
+};
+
+TEST_F(StoreCheckTest, FilesThatCannotBeTrustedAreRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"damaged pages", damage, "damaged"},
+        {"not a database", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(9000, 'x'); },
+         "not a database"},
+        {"table dropped", [](const std::filesystem::path& f) { execSql(f, "DROP TABLE best"); }, "table best is missing"},
+        {"column renamed",
+         [](const std::filesystem::path& f) { execSql(f, "ALTER TABLE players RENAME COLUMN name TO nick"); },
+         "table players has columns"},
+        {"other schema version", [](const std::filesystem::path& f) { execSql(f, "PRAGMA user_version = 7"); },
+         "schema version 7"},
+        {"another program's file",
+         [](const std::filesystem::path& f) {
+             std::filesystem::remove(f);
+             execSql(f, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)");
+         },
+         "schema version 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        makeStore();
+        c.spoil(file_);
+        const std::string error = openError();
+        EXPECT_NE(error.find(file_.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        // The file is left as it was found: nothing recreated in it.
+        if (std::string(c.what) == "table dropped") {
+            EXPECT_FALSE(checkRankingFile(file_).empty());
+        }
+    }
+}
+
+TEST_F(StoreCheckTest, ANewFileAndASoundOneAreServed) {
+    EXPECT_EQ(openError(), "");  // created
+    makeStore(100);
+    EXPECT_EQ(openError(), "");
+    EXPECT_TRUE(checkRankingFile(file_).empty());
+    // A lost index is derived data and simply built again.
+    execSql(file_, "DROP INDEX best_order");
+    EXPECT_EQ(openError(), "");
+    EXPECT_TRUE(checkRankingFile(file_).empty());
+}
+
+TEST_F(StoreCheckTest, AReadOnlyFileIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    makeStore(10);
+    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+    const std::string error = openError();
+    EXPECT_NE(error.find(file_.string() + " is read-only"), std::string::npos) << error;
+}
+
+TEST_F(StoreCheckTest, TheProgramExitsWith1OnABadFileAndChecksOnRequest) {
+    makeStore(500);
+    const std::string db = "--db " + file_.string();
+    {
+        const auto [status, text] = runServer(db + " --check-db");
+        EXPECT_EQ(status, 0) << text;
+    }
+    damage(file_);
+    {
+        const auto [status, text] = runServer(db + " --check-db");
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(text.find(file_.string()), std::string::npos) << text;
+    }
+    {
+        const auto [status, text] = runServer(db);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(text.find(file_.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    }
+    const auto [status, text] = runServer("--check-db --db " + (dir_ / "missing.db").string());
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
+}
+
+TEST_F(StoreCheckTest, TheLogStaysBoundedWhileReadersNeverStop) {
+    constexpr std::int64_t kLimit = 512 * 1024;
+    SqliteRankingStorage storage(file_, SqliteStorageOptions{kLimit});
+    seedPlayers(storage, 1, 2000, at(std::chrono::year(2024) / 3 / 15));
+    const auto wal = std::filesystem::path(file_.string() + "-wal");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            while (!done) storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), seedToken(t * 97));
+        });
+    std::uintmax_t largest = 0;
+    std::uintmax_t written = 0;  // log bytes the posts produced, however often the log was emptied
+    std::uintmax_t last = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<ScoreRecord> batch;
+        for (int k = 0; k < 10; ++k) {
+            ScoreRecord r;
+            r.token = seedToken((i * 37 + k * 211) % 2000);
+            r.points = 2'000'000 + i * 10 + k;
+            r.mode = "Arcade";
+            r.at = at(std::chrono::year(2024) / 3 / 15);
+            batch.push_back(r);
+        }
+        storage.recordScores(batch);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(wal, ec);
+        if (!ec) {
+            largest = std::max(largest, size);
+            written += size > last ? size - last : size;
+            last = size;
+        }
+    }
+    done = true;
+    for (auto& r : readers) r.join();
+    // The posts wrote far more log than the bound, and the file never grew much past it.
+    EXPECT_GT(written, 4u * kLimit);
+    EXPECT_LT(largest, 2u * kLimit) << "log bytes written: " << written;
+}
+
+}  // namespace
+}  // namespace vollary::server::testing
