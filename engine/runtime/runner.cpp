@@ -290,21 +290,22 @@ Json snapshot(Engine& e, bool quit) {
 }
 
 void applySet(Engine& e, const ScriptEvent& ev) {
-    SceneObject* o = e.world().find(ev.object);
-    if (!o) throw ScriptError(describeEvent(ev) + ": no object " + q(ev.object) + " in scene " + q(e.sceneName()));
-    if (ev.position) {
-        o->setPosition(*ev.position);
+    const ScriptEventDetail& d = ev.detail();
+    SceneObject* o = e.world().find(d.object);
+    if (!o) throw ScriptError(describeEvent(ev) + ": no object " + q(d.object) + " in scene " + q(e.sceneName()));
+    if (d.position) {
+        o->setPosition(*d.position);
         return;
     }
-    Component* c = o->getComponent(ev.component);
-    if (!c) throw ScriptError(describeEvent(ev) + ": object " + q(ev.object) + " has no component " + q(ev.component));
+    Component* c = o->getComponent(d.component);
+    if (!c) throw ScriptError(describeEvent(ev) + ": object " + q(d.object) + " has no component " + q(d.component));
     std::string why;
-    if (!c->setField(ev.field, ev.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
+    if (!c->setField(d.field, d.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
     e.world().notifyFieldsChanged(*c);
 }
 
 void applySettings(Engine& e, const ScriptEvent& ev) {
-    for (auto& [k, v] : ev.settings.items()) {
+    for (auto& [k, v] : ev.detail().settings.items()) {
         if (v.is_string()) e.settings().setString(k, v.get<std::string>());
         else e.settings().setInt(k, v.get<int>());
     }
@@ -351,12 +352,12 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
             case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
             case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
             case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
-            case ScriptEvent::Kind::Text: in.type(ev.text); break;
+            case ScriptEvent::Kind::Text: in.type(ev.detail().text); break;
             case ScriptEvent::Kind::Click: {
-                auto at = engine.gui().findControl(ev.caption, ev.controlKind, ev.nth);
+                auto at = engine.gui().findControl(ev.detail().caption, ev.detail().controlKind, ev.nth);
                 if (!at) {
-                    std::string what = "no control shows the caption " + q(ev.caption);
-                    if (!ev.controlKind.empty()) what += " as a " + oneLineText(ev.controlKind);
+                    std::string what = "no control shows the caption " + q(ev.detail().caption);
+                    if (!ev.detail().controlKind.empty()) what += " as a " + oneLineText(ev.detail().controlKind);
                     if (ev.nth > 0) what += " " + std::to_string(ev.nth + 1) + " times";
                     throw ScriptError(describeEvent(ev) + ": " + what);
                 }
