@@ -66,4 +66,10 @@ public:
     VOLLARY_FIELDS(Material, name, colour, emission, texture, tiling, offset, unlit)
 };
 
+// A material held by reference dumps as its name.
+template <>
+struct FieldTraits<Material*> {
+    static Json get(Material* const& m) { return m ? Json(m->name) : Json(); }
+};
+
 }  // namespace vollary

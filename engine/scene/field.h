@@ -20,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -223,10 +224,20 @@ struct FieldTraits<T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum
 
 #define VOLLARY_FIELD_VISIT_ONE(f) visitor(#f, f);
 
+// The class name, as the class itself gives it: staticClassName() is what lookups by name use, and a
+// name that is not the enclosing class fails to compile.
+#define VOLLARY_CLASS_NAME(Class)                                                      \
+public:                                                                                \
+    static constexpr std::string_view staticClassName() { return #Class; }             \
+    const char* className() const override {                                           \
+        static_assert(std::is_same_v<Class, std::remove_cvref_t<decltype(*this)>>,      \
+                      "the name given to the field macro is not this class");          \
+        return #Class;                                                                 \
+    }
+
 // Declares the class name and its fields (public and private, in declaration order).
 #define VOLLARY_FIELDS(Class, ...)                                                     \
-public:                                                                                \
-    const char* className() const override { return #Class; }                         \
+    VOLLARY_CLASS_NAME(Class)                                                          \
     void visitFields(::vollary::FieldVisitor& visitor) override {                       \
         (void)visitor;                                                                 \
         VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)                          \
@@ -234,8 +245,7 @@ public:                                                                         
 
 // A subclass adds its fields after its base's.
 #define VOLLARY_FIELDS_DERIVED(Class, Base, ...)                                       \
-public:                                                                                \
-    const char* className() const override { return #Class; }                         \
+    VOLLARY_CLASS_NAME(Class)                                                          \
     void visitFields(::vollary::FieldVisitor& visitor) override {                       \
         Base::visitFields(visitor);                                                    \
         VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)                          \

@@ -3,14 +3,14 @@
 #include "engine/runtime/engine.h"
 #include "game/flight/f_light_changer.h"
 #include "game/flight/f_player_horizontal_movement.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
 void EnergyPowerUp::collectBy(SceneObject& bird) {
     if (collected) return;
-    auto* mover = componentNamed<FPlayerHorizontalMovement>(&bird, "FPlayerHorizontalMovement");
-    auto* light = componentNamed<FLightChanger>(&bird, "FLightChanger");
+    auto* mover = sibling<FPlayerHorizontalMovement>(&bird);
+    auto* light = sibling<FLightChanger>(&bird);
     if (!mover || !light) return;  // only the bird collects
     collected = true;
     light->increaseEnergy(mover->puEnergyIncrease);

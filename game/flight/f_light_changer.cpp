@@ -6,10 +6,10 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/light.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/f_player_horizontal_movement.h"
+#include "game/flight/forward_motion.h"
 #include "game/flight/gui_energy_manager.h"
 #include "game/records/achievement_manager.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -29,8 +29,8 @@ void FLightChanger::onFrame() {
     if (energyGUI)
         if (auto* text = energyGUI->getComponent<TextOverlay>())
             text->text = "Light Energy: " + std::to_string(static_cast<int>(lightEnergy));
-    if (auto* battery = componentNamed<GUIEnergyManager>(bateryGUI, "GUIEnergyManager")) battery->energy = lightEnergy;
-    if (auto* am = componentNamed<AchievementManager>(&object(), "AchievementManager")) am->updateEnergy(lightEnergy);
+    if (auto* battery = sibling<GUIEnergyManager>(bateryGUI)) battery->energy = lightEnergy;
+    if (auto* am = sibling<AchievementManager>(&object(), kArcadeSiblings.records)) am->updateEnergy(lightEnergy);
 }
 
 bool FLightChanger::touchLight() const {
@@ -72,8 +72,7 @@ void FLightChanger::increaseEnergy(int inc) { lightEnergy += static_cast<float>(
 void FLightChanger::switchLights() { setLights(!isLightsOn()); }
 
 void FLightChanger::pause() {
-    auto* h = componentNamed<FPlayerHorizontalMovement>(&object(), "FPlayerHorizontalMovement");
-    if (h && h->velocity > 0) pauseFlag = true;
+    if (birdFlies(object(), kArcadeSiblings)) pauseFlag = true;
 }
 
 void FLightChanger::resume() { pauseFlag = false; }

@@ -3,11 +3,12 @@
 // fades up and the lit background shows, draining light energy; otherwise the player's own lights
 // and a particle effect show instead.
 #include "engine/scene/world.h"
+#include "game/shell/light_state.h"
 #include "game/shell/pausable.h"
 
 namespace vollary {
 
-class FLightChanger : public Component, public Pausable {
+class FLightChanger : public Component, public Pausable, public LightState {
 public:
     SceneObject* playerLights = nullptr;
     SceneObject* sceneryLights = nullptr;
@@ -24,7 +25,7 @@ public:
     float EnergyDecreaseFactor = 0;
 
     void setLights(bool on);
-    bool isLightsOn() const;
+    bool isLightsOn() const override;
     void restoreLightEnergy();
     void increaseEnergy(int inc);
     void pause() override;

@@ -4,6 +4,8 @@
 
 #include "engine/render/camera.h"
 #include "engine/runtime/engine.h"
+#include "game/shell/light_state.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -14,15 +16,10 @@ void FMainCameraFollower::onStart() { object().setPosition({lightOffset, 2.5f, -
 
 int FMainCameraFollower::lightsOnOrNone() const {
     if (!player) return -1;
-    // The prototype light switch is found by name and read through its declared fields, so this
-    // layer does not depend on it: its lights are on while its scenery-lights object is active.
-    Component* changer = player->getComponent("LightChanger");
+    // The prototype light switch is asked through its light state, so this layer does not depend on it.
+    auto* changer = sibling<LightState>(player, kPrototypeLightSwitch);
     if (!changer) return -1;
-    const Json fields = changer->fieldsToJson();
-    const auto it = fields.find("sceneryLights");
-    if (it == fields.end() || !it->is_string()) return 0;
-    SceneObject* lights = world().find(it->get<std::string>());
-    return lights && lights->activeInHierarchy() ? 1 : 0;
+    return changer->isLightsOn() ? 1 : 0;
 }
 
 void FMainCameraFollower::plainFollow(const glm::vec3& bird) {

@@ -5,7 +5,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "game/flight/f_player_horizontal_movement.h"
-#include "game/records/lookup.h"
+#include "game/shell/siblings.h"
 #include "game/shell/settings_keys.h"
 
 namespace vollary {
@@ -18,7 +18,7 @@ void InGameGUIManager::drawMenu(int) {
     useSkin(InGameMenuTryAgainSkin);
     if (gui.button("Try again", wide())) {
         // The run starts over in place; the scene is not reloaded.
-        if (auto* h = componentNamed<FPlayerHorizontalMovement>(&object(), "FPlayerHorizontalMovement")) h->restartGame();
+        if (auto* h = sibling<FPlayerHorizontalMovement>(&object())) h->restartGame();
         showMenu = false;
     }
     useSkin(InGameMenuSkin);

@@ -3,6 +3,7 @@
 // forward motion (showMenu) with "Try again", the way back to the start menu, the sibling game and
 // the best score, and the achievement pop-ups shown one after another.
 #include "game/ingame_gui/in_game_menus.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -15,5 +16,7 @@ public:
                       achievementGUI, starW, starH, keyboardHelper, mainCamera, inGameStatusObject,
                       achievementsToShow, achievementShowing, showAchievementTimeMark)
 };
+
+static_assert(InGameGUIManager::staticClassName() == kArcadeSiblings.menus);
 
 }  // namespace vollary

@@ -7,6 +7,7 @@
 #include "engine/runtime/engine.h"
 #include "game/ingame_gui/links.h"
 #include "game/shell/in_game_status.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -145,8 +146,7 @@ void InGameMenus::useSkin(GuiSkin* skin) { engine().gui().setSkin(skin); }
 GuiOptions InGameMenus::wide() { return GuiOptions::expand(true, false); }
 
 InGameStatus* InGameMenus::pauseBroadcaster() const {
-    if (!inGameStatusObject) return nullptr;
-    return dynamic_cast<InGameStatus*>(inGameStatusObject->getComponent("InGameStatus"));
+    return sibling<InGameStatus>(inGameStatusObject);
 }
 
 }  // namespace vollary

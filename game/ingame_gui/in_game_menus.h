@@ -12,12 +12,13 @@
 #include "engine/scene/world.h"
 #include "game/records/achievement.h"
 #include "game/shell/pausable.h"
+#include "game/shell/stopped_bird_menu.h"
 
 namespace vollary {
 
 class InGameStatus;
 
-class InGameMenus : public Component, public Pausable, public AchievementAnnouncer {
+class InGameMenus : public Component, public Pausable, public AchievementAnnouncer, public StoppedBirdMenu {
 public:
     bool showMenu = false;
     bool showPause = false;
@@ -39,6 +40,8 @@ public:
     // otherwise the skin's window style is used.
     static constexpr const char* kWindowPanelStyle = "InGameWindow";
 
+    // The forward motion found the bird stopped: the stopped-bird window shows (showMenu).
+    void raiseStoppedBirdMenu() override { showMenu = true; }
     // Queues a pop-up; it shows on a later frame.
     void showAchievement(Achievement* ach) override;
     // Stops the camera's music, asks for the start menu and drops the game-over request.

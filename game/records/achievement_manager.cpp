@@ -9,6 +9,7 @@
 #include "engine/settings/stored_settings.h"
 #include "game/records/achievements.h"
 #include "game/shell/settings_keys.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
@@ -124,9 +125,7 @@ void AchievementManager::checkAchievements() {
         if (!a->achieved) continue;
         // Newly earned: the in-game menu queues a pop-up for it, when the bird carries one.
         if (!lookedUp) {
-            announcer = dynamic_cast<AchievementAnnouncer*>(object().getComponent("InGameGUIManager"));
-            if (!announcer)
-                announcer = dynamic_cast<AchievementAnnouncer*>(object().getComponent("F1InGameGUIManager"));
+            announcer = sibling<AchievementAnnouncer>(&object(), siblings().menus);
             lookedUp = true;
         }
         if (announcer) announcer->showAchievement(a.get());

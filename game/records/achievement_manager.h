@@ -10,6 +10,7 @@
 #include "engine/scene/world.h"
 #include "game/records/achievement.h"
 #include "game/ranking/quova_ranking_connector.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -47,6 +48,8 @@ public:
 protected:
     virtual void checkNewRecord();
     void checkAchievements();
+    // The names of the bird's other components in this keeper's mode.
+    virtual const FlightSiblings& siblings() const { return kArcadeSiblings; }
 
 private:
     static bool IsLevelCurrentLevel(Engine& engine, std::string_view level);
@@ -72,9 +75,13 @@ public:
 
 protected:
     void checkNewRecord() override;
+    const FlightSiblings& siblings() const override { return kAdventureSiblings; }
 
 public:
     VOLLARY_FIELDS_DERIVED(F1AchievementManager, AchievementManager)
 };
+
+static_assert(AchievementManager::staticClassName() == kArcadeSiblings.records);
+static_assert(F1AchievementManager::staticClassName() == kAdventureSiblings.records);
 
 }  // namespace vollary

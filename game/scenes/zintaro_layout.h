@@ -23,8 +23,33 @@ inline constexpr float kLookAhead = 25.f;
 // The start segment's root; its end (root + one segment width) is where the counting starts.
 inline constexpr float kStartRootX = 2.f;
 
+// Where the bird stands when the scene opens.
+inline constexpr float kBirdStartY = 3.f;
+
+// Power-ups: how often a segment's slot holds one, and the light energy it gives.
+inline constexpr float kPowerUpProbability = 0.25f;
+inline constexpr int kPowerUpEnergy = 100;
+
+// Pitch: degrees per unit of vertical speed, and how fast the tilt follows.
+inline constexpr float kRotationMultiplier = 5.f;
+inline constexpr float kAngleSmooth = 8.f;
+
+// The light switch: full scenery light, fade speeds up and down, the energy of a run and its drain per second.
+inline constexpr float kLightIntensity = 1.1f;
+inline constexpr float kLightLerpOn = 4.f;
+inline constexpr float kLightLerpOff = 2.f;
+inline constexpr float kLightEnergy = 1000.f;
+inline constexpr float kEnergyDecreaseFactor = 60.f;
+
 inline constexpr float kCameraDepth = -15.f;
 inline constexpr float kCameraAhead = 3.f;
 inline constexpr float kFieldOfView = 65.f;
+// The camera's light modes: the offset and field of view in the dark, and the smoothing.
+inline constexpr float kCameraDarkOffset = 1.f;
+inline constexpr float kDarkFieldOfView = 55.f;
+inline constexpr float kCameraLerpSmooth = 3.f;
+
+// Seconds an achievement pop-up stays in view.
+inline constexpr float kTimeToShowAchievement = 3.f;
 
 }  // namespace vollary::zintaro

@@ -3,6 +3,7 @@
 
 #include "engine/render/camera.h"
 #include "game/flight/f_main_camera_follower.h"
+#include "game/shell/light_state.h"
 #include "tests/game/flight/arcade_fixture.h"
 
 using namespace vollary;
@@ -11,10 +12,11 @@ using namespace vollary::test;
 namespace {
 
 // Stands in for the prototype light switch: its lights are on while sceneryLights is active.
-class LightChanger : public Component {
+class LightChanger : public Component, public LightState {
 public:
     SceneObject* playerLights = nullptr;
     SceneObject* sceneryLights = nullptr;
+    bool isLightsOn() const override { return sceneryLights && sceneryLights->activeInHierarchy(); }
     VOLLARY_COMPONENT(LightChanger, playerLights, sceneryLights)
 };
 
