@@ -14,6 +14,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/platform/utf8_text.h"
+#include "engine/settings/value_store.h"
 
 namespace vollary {
 namespace {
@@ -25,95 +26,6 @@ constexpr int kSchemaVersion = 1;
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
 
-using Value = std::variant<int, std::string>;
-
-struct Entry {
-    Value value;
-    bool dirty = false;
-};
-using EntryMap = std::map<std::string, Entry, std::less<>>;
-
-// The in-memory copy every read comes from, and the keys changed since the last commit.
-// Map nodes never move and keys are never erased, so the dirty list can hold iterators.
-class ValueStore : public StoredSettings {
-public:
-    int getInt(std::string_view key, int defaultValue) const override {
-        auto it = values_.find(key);
-        if (it == values_.end()) return defaultValue;
-        const int* v = std::get_if<int>(&it->second.value);
-        return v ? *v : defaultValue;
-    }
-
-    void setInt(std::string_view key, int value) override {
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            it = values_.emplace(std::string(key), Entry{value}).first;
-        } else if (int* v = std::get_if<int>(&it->second.value)) {
-            if (*v == value) return;
-            *v = value;
-        } else {
-            it->second.value = value;
-        }
-        markDirty(it);
-    }
-
-    std::string getString(std::string_view key, std::string_view defaultValue) const override {
-        auto it = values_.find(key);
-        if (it != values_.end()) {
-            if (const std::string* v = std::get_if<std::string>(&it->second.value)) return *v;
-        }
-        return std::string(defaultValue);
-    }
-
-    void setString(std::string_view key, std::string_view raw) override {
-        // Texts may come from a player or a server: the store only ever holds valid UTF-8.
-        const std::string checked = isValidUtf8(raw) ? std::string() : validUtf8(raw);
-        const std::string_view value = checked.empty() ? raw : std::string_view(checked);
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            it = values_.emplace(std::string(key), Entry{std::string(value)}).first;
-        } else if (std::string* v = std::get_if<std::string>(&it->second.value)) {
-            if (*v == value) return;
-            v->assign(value);
-        } else {
-            it->second.value = std::string(value);
-        }
-        markDirty(it);
-    }
-
-    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
-
-    nlohmann::ordered_json toJson() const override {
-        nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        for (const auto& [key, entry] : values_) {
-            std::visit([&](const auto& v) { out[key] = v; }, entry.value);
-        }
-        return out;
-    }
-
-protected:
-    void markDirty(EntryMap::iterator it) {
-        if (it->second.dirty) return;
-        it->second.dirty = true;
-        dirty_.push_back(it);
-    }
-    void markAllDirty() {
-        for (auto it = values_.begin(); it != values_.end(); ++it) markDirty(it);
-    }
-    void clearDirty() {
-        for (auto it : dirty_) it->second.dirty = false;
-        dirty_.clear();
-    }
-
-    EntryMap values_;
-    std::vector<EntryMap::iterator> dirty_;
-};
-
-class MemoryStore final : public ValueStore {
-public:
-    void commit() override { clearDirty(); }
-    Stats stats() const override { return {}; }
-};
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -123,15 +35,6 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 bool isCorruption(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
 }
 
 // The log takes one line per event; integrity reports come as many.
@@ -264,7 +167,7 @@ private:
             reason = sqlite3_errmsg(db_);
             return false;
         }
-        EntryMap read;
+        StoredEntryMap read;
         size_t skipped = 0;
         if (!readRows(read, skipped, rc)) {
             reason = sqlite3_errmsg(db_);
@@ -290,7 +193,7 @@ private:
     }
 
     // Every usable row of the select statement; false on a read error (rc says which).
-    bool readRows(EntryMap& read, size_t& skipped, int& rc) {
+    bool readRows(StoredEntryMap& read, size_t& skipped, int& rc) {
         sqlite3_stmt* s = select_.get();
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             // A file edited by hand or by another program may hold any bytes.
@@ -299,11 +202,11 @@ private:
             if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
                 sqlite3_int64 v = sqlite3_column_int64(s, 2);
                 if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                    read.emplace(std::move(key), Entry{static_cast<int>(v)});
+                    read.emplace(std::move(key), StoredEntry{static_cast<int>(v)});
                     continue;
                 }
             } else if (kind == kKindText && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-                read.emplace(std::move(key), Entry{validUtf8(columnText(s, 3))});
+                read.emplace(std::move(key), StoredEntry{validUtf8(columnText(s, 3))});
                 continue;
             }
             ++skipped;
@@ -391,7 +294,7 @@ private:
             if (r != OpenResult::Ready) return r;
         }
 
-        EntryMap read;
+        StoredEntryMap read;
         size_t skipped = 0;
         if (!readRows(read, skipped, rc)) return fail(rc, "reading the settings");
 
@@ -618,6 +521,5 @@ std::unique_ptr<StoredSettings> StoredSettings::open(const std::filesystem::path
     return std::make_unique<SqliteStore>(file, log);
 }
 
-std::unique_ptr<StoredSettings> StoredSettings::inMemory() { return std::make_unique<MemoryStore>(); }
 
 }  // namespace vollary
