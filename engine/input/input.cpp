@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/utf8_text.h"
+
 namespace vollary {
 namespace {
 constexpr std::string_view kKeyNames[] = {
@@ -89,7 +91,7 @@ void Input::touch(int id, TouchPhase phase, glm::vec2 at) {
     e.at = at;
     queue_.push_back(e);
 }
-void Input::type(std::string_view utf8) { auto e = make<Event>(Event::Text); e.text = std::string(utf8); queue_.push_back(e); }
+void Input::type(std::string_view utf8) { auto e = make<Event>(Event::Text); e.text = validUtf8(utf8); queue_.push_back(e); }
 
 void Input::beginFrame(float dt) {
     for (auto& k : keys_) k.down = k.up = false;

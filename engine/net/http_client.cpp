@@ -4,12 +4,17 @@
 
 #include "engine/net/url_encoding.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/utf8_text.h"
 
 // What every transport shares: requests, the hand-over of replies to the game and the dump. Each
 // transport (libcurl on the desktop, fetch in the browser) starts and advances the transfers.
 namespace vollary {
 
 void HttpRequest::handOver(int64_t frame) {
+    // Replies are text to the game: invalid bytes from a server are replaced here, once, whatever
+    // the transport.
+    if (!isValidUtf8(error_)) error_ = validUtf8(error_);
+    if (!isValidUtf8(body_)) body_ = validUtf8(body_);
     done_ = true;
     handedFrame_ = frame;
 }

@@ -2,15 +2,19 @@
 
 #include <cstdio>
 
+#include "engine/platform/utf8_text.h"
+
 namespace vollary {
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view raw) {
+    // A line may quote a reply or a stored text: what is kept and shown is always valid UTF-8.
+    const std::string line = validUtf8(raw);
     if (echo_) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
     if (file_.is_open()) toFile(line);
-    if (keep_) pending_.emplace_back(line);
+    if (keep_) pending_.push_back(line);
 }
 
 void Log::error(std::string_view line) {

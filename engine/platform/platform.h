@@ -64,9 +64,15 @@ private:
 // $XDG_DATA_HOME/vollary, else ~/.local/share/vollary.
 std::filesystem::path defaultDataDir();
 
-// Reads the device identifier kept in dataDir, creating a random one on first use.
-// It is never derived from hardware. Throws std::runtime_error when the directory is unusable.
-std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir);
+class Log;
+
+// Reads the device identifier kept in dataDir, creating a random one on first use. It is never
+// derived from hardware. A trailing line break is not part of it. A file that cannot serve as one
+// (empty, under 16 or over 64 bytes, a control character, invalid UTF-8, a folder) is moved aside to
+// device-id.corrupt-<UTC time> and a new identifier made, each said in one line to `log` (and to
+// stderr when the log does not echo). When nothing can be written the identifier lives for this
+// session only, and that is said too.
+std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir, Log* log = nullptr);
 
 // Masks an identifier for logs: at most its first 4 characters survive.
 std::string maskIdentifier(std::string_view id);

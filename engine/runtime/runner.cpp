@@ -14,6 +14,7 @@
 #include "engine/net/url_encoding.h"
 #include "engine/overlay/overlay_dump.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/utf8_text.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/scenario.h"
 #include "engine/settings/stored_settings.h"
@@ -50,6 +51,9 @@ std::string runnerUsage() {
 
 namespace {
 
+// Texts from the command line or a script, quoted so an error stays one line whatever they hold.
+std::string q(std::string_view text) { return quotedText(text, '\''); }
+
 bool parseWholeNumber(const std::string& s, long long lo, long long hi, long long& out) {
     if (s.empty()) return false;
     size_t pos = 0;
@@ -85,7 +89,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         else if (a == "--scene") { if (!value(o.scene)) return false; if (o.scene.empty()) { error = "--scene needs a scene name"; return false; } }
         else if (a == "--frames") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--frames must be a whole number from 1, not '" + v + "'"; return false; }
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--frames must be a whole number from 1, not " + q(v); return false; }
             o.frames = static_cast<int>(n);
             o.framesSet = true;
         } else if (a == "--dt") {
@@ -96,23 +100,23 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
                 if (pos != v.size() || !(o.dt > 0) || o.dt > 10) throw 0;
                 o.dtSet = true;
             } catch (...) {
-                error = "--dt must be a number of seconds above 0 and at most 10, not '" + v + "'";
+                error = "--dt must be a number of seconds above 0 and at most 10, not " + q(v);
                 return false;
             }
         } else if (a == "--seed") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not '" + v + "'"; return false; }
+            if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not " + q(v); return false; }
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--http-frames") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--http-frames must be a whole number from 1, not '" + v + "'"; return false; }
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--http-frames must be a whole number from 1, not " + q(v); return false; }
             o.httpFrames = static_cast<int>(n);
         } else if (a == "--screen") {
             if (!value(v)) return false;
             const auto x = v.find('x');
             long long w = 0, h = 0;
             if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 1, 16384, w) || !parseWholeNumber(v.substr(x + 1), 1, 16384, h)) {
-                error = "--screen must be WIDTHxHEIGHT in pixels, not '" + v + "'";
+                error = "--screen must be WIDTHxHEIGHT in pixels, not " + q(v);
                 return false;
             }
             o.screenWidth = static_cast<int>(w);
@@ -121,7 +125,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         } else if (a == "--platform") {
             if (!value(v)) return false;
             auto p = platformFromName(v);
-            if (!p) { error = "unknown platform '" + v + "'"; return false; }
+            if (!p) { error = "unknown platform " + q(v); return false; }
             o.platform = p;
         } else if (a == "--data-dir") { if (!value(v)) return false; if (v.empty()) { error = "--data-dir needs a folder"; return false; } o.dataDir = v; }
         else if (a == "--ranking-url") {
@@ -136,7 +140,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         else if (a == "--dump") { if (!value(o.dumpPath)) return false; }
         else if (a == "--screenshot") { if (!value(o.screenshotPath)) return false; }
         else {
-            error = "unknown option '" + a + "'";
+            error = "unknown option " + q(a);
             return false;
         }
     }
@@ -162,8 +166,10 @@ public:
         }
         for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id"}) {
             Saved s{dir_ / name, false, {}};
+            // Something else in a file's place (a folder) is moved aside whole; restore() moves it back.
+            s.folder = fs::is_directory(s.path, ec);
             std::ifstream in(s.path, std::ios::binary);
-            if (in) {
+            if (!s.folder && in) {
                 s.existed = true;
                 std::stringstream ss;
                 ss << in.rdbuf();
@@ -185,6 +191,19 @@ public:
             return;
         }
         for (auto& s : saved_) {
+            if (s.folder) {
+                if (fs::is_directory(s.path, ec)) continue;
+                fs::remove(s.path, ec);  // what the run wrote in its place
+                for (auto& e : fs::directory_iterator(dir_, ec)) {
+                    const std::string name = e.path().filename().string();
+                    if (name.rfind(s.path.filename().string() + ".corrupt-", 0) == 0 && fs::is_directory(e.path(), ec) &&
+                        std::find(before_.begin(), before_.end(), name) == before_.end()) {
+                        fs::rename(e.path(), s.path, ec);
+                        break;
+                    }
+                }
+                continue;
+            }
             if (s.existed) {
                 std::ofstream out(s.path, std::ios::binary | std::ios::trunc);
                 out << s.bytes;
@@ -206,6 +225,7 @@ private:
         fs::path path;
         bool existed;
         std::string bytes;
+        bool folder = false;
     };
     fs::path dir_;
     bool existed_ = false;
@@ -291,21 +311,22 @@ Json snapshot(Engine& e, bool quit) {
 }
 
 void applySet(Engine& e, const ScriptEvent& ev) {
-    SceneObject* o = e.world().find(ev.object);
-    if (!o) throw ScriptError(describeEvent(ev) + ": no object '" + ev.object + "' in scene '" + e.sceneName() + "'");
-    if (ev.position) {
-        o->setPosition(*ev.position);
+    const ScriptEventDetail& d = ev.detail();
+    SceneObject* o = e.world().find(d.object);
+    if (!o) throw ScriptError(describeEvent(ev) + ": no object " + q(d.object) + " in scene " + q(e.sceneName()));
+    if (d.position) {
+        o->setPosition(*d.position);
         return;
     }
-    Component* c = o->getComponent(ev.component);
-    if (!c) throw ScriptError(describeEvent(ev) + ": object '" + ev.object + "' has no component '" + ev.component + "'");
+    Component* c = o->getComponent(d.component);
+    if (!c) throw ScriptError(describeEvent(ev) + ": object " + q(d.object) + " has no component " + q(d.component));
     std::string why;
-    if (!c->setField(ev.field, ev.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
+    if (!c->setField(d.field, d.value, why)) throw ScriptError(describeEvent(ev) + ": " + why);
     e.world().notifyFieldsChanged(*c);
 }
 
 void applySettings(Engine& e, const ScriptEvent& ev) {
-    for (auto& [k, v] : ev.settings.items()) {
+    for (auto& [k, v] : ev.detail().settings.items()) {
         if (v.is_string()) e.settings().setString(k, v.get<std::string>());
         else e.settings().setInt(k, v.get<int>());
     }
@@ -321,9 +342,9 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     eo.platform = o.platform;
     eo.echoLog = !o.quiet;
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
-    eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir);
     Log bootLog;
     bootLog.setEcho(false);
+    eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir, &bootLog);
     eo.settings = StoredSettings::open(dataDir / "settings.db", bootLog);
     auto engine = std::make_unique<Engine>(std::move(eo));
     // Anything the store reported while opening belongs in the run's log (it was on stderr already).
@@ -354,12 +375,12 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
             case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
             case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
             case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
-            case ScriptEvent::Kind::Text: in.type(ev.text); break;
+            case ScriptEvent::Kind::Text: in.type(ev.detail().text); break;
             case ScriptEvent::Kind::Click: {
-                auto at = engine.gui().findControl(ev.caption, ev.controlKind, ev.nth);
+                auto at = engine.gui().findControl(ev.detail().caption, ev.detail().controlKind, ev.nth);
                 if (!at) {
-                    std::string what = "no control shows the caption '" + ev.caption + "'";
-                    if (!ev.controlKind.empty()) what += " as a " + ev.controlKind;
+                    std::string what = "no control shows the caption " + q(ev.detail().caption);
+                    if (!ev.detail().controlKind.empty()) what += " as a " + oneLineText(ev.detail().controlKind);
                     if (ev.nth > 0) what += " " + std::to_string(ev.nth + 1) + " times";
                     throw ScriptError(describeEvent(ev) + ": " + what);
                 }
@@ -382,11 +403,14 @@ void ScenarioSession::afterFrame(Engine& engine, bool last) {
 }
 
 bool ScenarioSession::writeDump(const std::string& path) const {
-    Json dump;
-    dump["snapshots"] = Json::array();
-    for (auto& s : snapshots_) dump["snapshots"].push_back(s);
+    // Texts are made valid where they enter; should one slip through, its bad bytes are replaced
+    // here rather than losing the whole dump.
     std::ofstream out(path, std::ios::trunc);
-    out << dump.dump(1) << "\n";
+    out << "{\"snapshots\": [";
+    for (size_t k = 0; k < snapshots_.size(); ++k) {
+        out << (k ? ",\n" : "\n") << snapshots_[k].dump(1, ' ', false, Json::error_handler_t::replace);
+    }
+    out << "\n]}\n";
     return static_cast<bool>(out);
 }
 
@@ -397,7 +421,7 @@ std::optional<std::string> checkScene(const RunnerOptions& o, const GameDefiniti
     Engine bare(std::move(probe));
     if (game.registerScenes) game.registerScenes(bare);
     auto idx = bare.sceneIndexOf(first);
-    if (!idx || !bare.scenes()[*idx].build) return "unknown scene '" + first + "'";
+    if (!idx || !bare.scenes()[*idx].build) return "unknown scene " + q(first);
     return std::nullopt;
 }
 
@@ -405,11 +429,11 @@ bool prepareRun(const RunnerOptions& o, const GameDefinition& game, Script& scri
     try {
         if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
     } catch (const ScriptError& e) {
-        std::cerr << "vollary: " << e.what() << "\n";
+        std::cerr << "vollary: " << oneLineText(e.what()) << "\n";
         return false;
     }
     if (auto bad = checkScene(o, game)) {
-        std::cerr << "vollary: " << *bad << "\n";
+        std::cerr << "vollary: " << oneLineText(*bad) << "\n";
         return false;
     }
     return true;
@@ -453,12 +477,12 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     if (status == 2) {
         engine.reset();  // closes the store before its files are put back
         guard.restore();
-        std::cerr << "vollary: " << failure << "\n";
+        std::cerr << "vollary: " << oneLineText(failure) << "\n";
         return 2;
     }
-    if (status == 1) std::cerr << "vollary: " << failure << "\n";
+    if (status == 1) std::cerr << "vollary: " << oneLineText(failure) << "\n";
     if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
-        std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
+        std::cerr << "vollary: cannot write the dump to " << q(o.dumpPath) << "\n";
         return 1;
     }
     return status;

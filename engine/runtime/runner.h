@@ -83,7 +83,7 @@ std::optional<std::string> checkScene(const RunnerOptions& options, const GameDe
 bool prepareRun(const RunnerOptions& options, const GameDefinition& game, Script& script);
 
 // The engine for a run: data dir, settings, device identity, platform, screen, seed, scenes.
-// Throws std::runtime_error when the data dir cannot be used.
+// A data dir that cannot be written leaves the session in memory, said in the run's log.
 std::unique_ptr<Engine> makeEngine(const RunnerOptions& options, const GameDefinition& game);
 
 }  // namespace vollary

@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/platform/utf8_text.h"
+
 namespace vollary {
 
 std::string_view eventKindName(ScriptEvent::Kind k) {
@@ -19,6 +21,16 @@ std::string_view eventKindName(ScriptEvent::Kind k) {
         case ScriptEvent::Kind::Dump: return "dump";
     }
     return "?";
+}
+
+const ScriptEventDetail& ScriptEvent::detail() const {
+    static const ScriptEventDetail none;
+    return more ? *more : none;
+}
+
+ScriptEventDetail& ScriptEvent::detail() {
+    if (!more) more = std::make_unique<ScriptEventDetail>();
+    return *more;
 }
 
 std::string describeEvent(const ScriptEvent& e) {
@@ -48,7 +60,8 @@ std::string readString(const Json& obj, const char* key, const std::string& wher
 
 ScriptEvent parseEvent(const Json& j, size_t index) {
     ScriptEvent e;
-    e.index = index;
+    if (index > std::numeric_limits<uint32_t>::max()) fail("event " + std::to_string(index), "a script holds at most 4294967295 events");
+    e.index = static_cast<uint32_t>(index);
     std::string where = "event " + std::to_string(index);
     if (!j.is_object()) fail(where, "each event must be a JSON object");
     auto f = j.find("frame");
@@ -69,7 +82,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         std::string names;
         for (auto& [k, v] : j.items())
             if (k != "frame") names += (names.empty() ? "" : ", ") + k;
-        fail(where, "unknown event" + (names.empty() ? std::string() : " \"" + names + "\""));
+        fail(where, "unknown event" + (names.empty() ? std::string() : " " + quotedText(names)));
     }
     e.kind = static_cast<ScriptEvent::Kind>(found);
     where += " (" + std::string(kinds[found]) + ")";
@@ -78,16 +91,16 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         case ScriptEvent::Kind::Key: {
             const std::string name = readString(j, "key", where);
             auto k = keyFromName(name);
-            if (!k) fail(where, "unknown key \"" + name + "\"");
+            if (!k) fail(where, "unknown key " + quotedText(name));
             e.key = *k;
             const std::string action = readString(j, "action", where);
-            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not \"" + action + "\"");
+            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             break;
         }
         case ScriptEvent::Kind::Mouse: {
             const std::string action = readString(j, "mouse", where);
-            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not \"" + action + "\"");
+            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             if (!j.contains("at")) fail(where, "missing \"at\"");
             e.at = readAt(j["at"], where);
@@ -96,7 +109,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         case ScriptEvent::Kind::Touch: {
             const std::string phase = readString(j, "touch", where);
             auto p = touchPhaseFromName(phase);
-            if (!p) fail(where, "unknown touch phase \"" + phase + "\"");
+            if (!p) fail(where, "unknown touch phase " + quotedText(phase));
             e.phase = *p;
             auto id = j.find("id");
             if (id == j.end() || !id->is_number_integer() || id->get<long long>() < std::numeric_limits<int>::min() ||
@@ -108,8 +121,8 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             break;
         }
         case ScriptEvent::Kind::Click: {
-            e.caption = readString(j, "click", where);
-            e.controlKind = readString(j, "kind", where, false);
+            e.detail().caption = readString(j, "click", where);
+            e.detail().controlKind = readString(j, "kind", where, false);
             if (auto n = j.find("nth"); n != j.end()) {
                 if (!n->is_number_integer() || n->get<long long>() < 0 || n->get<long long>() > std::numeric_limits<int>::max())
                     fail(where, "\"nth\" must be a whole number from 0");
@@ -117,36 +130,39 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             }
             break;
         }
-        case ScriptEvent::Kind::Text: e.text = readString(j, "text", where); break;
+        case ScriptEvent::Kind::Text: e.detail().text = readString(j, "text", where); break;
         case ScriptEvent::Kind::Set: {
             const Json& s = j["set"];
             if (!s.is_object()) fail(where, "\"set\" must be an object");
-            e.object = readString(s, "object", where);
-            if (e.object.empty()) fail(where, "\"object\" must not be empty");
+            ScriptEventDetail& d = e.detail();
+            d.object = readString(s, "object", where);
+            if (d.object.empty()) fail(where, "\"object\" must not be empty");
             if (s.contains("position")) {
                 const Json& p = s["position"];
                 if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
                     fail(where, "\"position\" must be [x, y, z]");
-                e.position = glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+                d.position = glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
             } else {
-                e.component = readString(s, "component", where);
-                e.field = readString(s, "field", where);
+                d.component = readString(s, "component", where);
+                d.field = readString(s, "field", where);
                 if (!s.contains("value")) fail(where, "missing \"value\"");
-                e.value = s["value"];
-                if (!e.value.is_boolean() && !e.value.is_number() && !e.value.is_string())
-                    fail(where, "\"value\" must be a bool, a number or a text");
+                d.value = s["value"];
+                // An array sets a vector or a list field; the field checks its shape when it applies.
+                if (!d.value.is_boolean() && !d.value.is_number() && !d.value.is_string() && !d.value.is_array())
+                    fail(where, "\"value\" must be a bool, a number, a text or an array");
             }
             break;
         }
         case ScriptEvent::Kind::Settings: {
-            e.settings = j["settings"];
-            if (!e.settings.is_object()) fail(where, "\"settings\" must be an object of keys and values");
-            for (auto& [k, v] : e.settings.items()) {
+            Json& settings = e.detail().settings;
+            settings = j["settings"];
+            if (!settings.is_object()) fail(where, "\"settings\" must be an object of keys and values");
+            for (auto& [k, v] : settings.items()) {
                 if (v.is_string()) continue;
                 if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int32_t>::min() &&
                     v.get<long long>() <= std::numeric_limits<int32_t>::max())
                     continue;
-                fail(where, "setting \"" + k + "\" must be a 32-bit whole number or a text");
+                fail(where, "setting " + quotedText(k) + " must be a 32-bit whole number or a text");
             }
             break;
         }
@@ -161,26 +177,48 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
 
 }  // namespace
 
-Script parseScript(const std::string& text) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const std::exception& ex) {
-        throw ScriptError(std::string("script is not valid JSON: ") + ex.what());
-    }
-    if (!j.is_array()) throw ScriptError("script must be a JSON array of events");
+namespace {
+
+// Takes each event of the top-level array as soon as it is complete and drops its JSON.
+template <class Input>
+Script parseStream(Input&& input) {
     Script s;
-    for (size_t i = 0; i < j.size(); ++i) s.events.push_back(parseEvent(j[i], i));
-    std::stable_sort(s.events.begin(), s.events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    size_t index = 0;
+    bool notAnArray = false;
+    const auto onEvent = [&](int depth, Json::parse_event_t what, Json& parsed) {
+        using E = Json::parse_event_t;
+        if (depth == 0) {
+            // Said once the whole text is known to be JSON; a syntax error comes first.
+            if (what == E::object_start || what == E::value) notAnArray = true;
+            return !notAnArray;
+        }
+        if (depth == 1 && (what == E::object_end || what == E::array_end || what == E::value)) {
+            s.events.push_back(parseEvent(parsed, index++));
+            return false;
+        }
+        return true;
+    };
+    try {
+        // What is left is the empty array: every event was taken out as it went by.
+        const Json rest = Json::parse(std::forward<Input>(input), onEvent);
+        (void)rest;
+    } catch (const Json::exception& ex) {
+        throw ScriptError("script is not valid JSON: " + oneLineText(ex.what()));
+    }
+    if (notAnArray) throw ScriptError("script must be a JSON array of events");
+    const auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(s.events.begin(), s.events.end(), byFrame)) std::stable_sort(s.events.begin(), s.events.end(), byFrame);
     return s;
 }
 
+}  // namespace
+
+Script parseScript(const std::string& text) { return parseStream(text); }
+
 Script loadScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError("cannot read script file " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str());
+    if (!in) throw ScriptError("cannot read script file " + quotedText(path));
+    return parseStream(in);
 }
 
 }  // namespace vollary

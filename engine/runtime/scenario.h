@@ -3,6 +3,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,21 +14,12 @@
 
 namespace vollary {
 
-struct ScriptEvent {
-    enum class Kind { Key, Mouse, Touch, Click, Text, Set, Settings, Dump };
-    Kind kind = Kind::Dump;
-    int frame = 0;
-    size_t index = 0;  // position in the script, for messages
-    // key / mouse / touch
-    Key key = Key::Space;
-    bool down = false;
-    glm::vec2 at{0.f};
-    int touchId = 0;
-    TouchPhase phase = TouchPhase::Began;
+// The texts and values of the events that carry them (click, text, set, settings), kept apart so
+// that the many key, pointer and dump events of a long script stay a few dozen bytes each.
+struct ScriptEventDetail {
     // click
     std::string caption;
     std::string controlKind;
-    int nth = 0;
     // text
     std::string text;
     // set
@@ -35,6 +28,24 @@ struct ScriptEvent {
     std::optional<glm::vec3> position;
     // settings
     Json settings;
+};
+
+struct ScriptEvent {
+    enum class Kind : uint8_t { Key, Mouse, Touch, Click, Text, Set, Settings, Dump };
+    Kind kind = Kind::Dump;
+    bool down = false;  // key / mouse
+    TouchPhase phase = TouchPhase::Began;
+    Key key = Key::Space;
+    int frame = 0;
+    uint32_t index = 0;  // position in the script, for messages
+    int touchId = 0;
+    int nth = 0;  // click: which of several matches; dump: -1 for a disabled one
+    glm::vec2 at{0.f};  // mouse / touch
+    std::unique_ptr<ScriptEventDetail> more;
+
+    // The event's texts; empty ones for an event without any.
+    const ScriptEventDetail& detail() const;
+    ScriptEventDetail& detail();
 };
 
 std::string_view eventKindName(ScriptEvent::Kind kind);
@@ -47,6 +58,8 @@ struct Script {
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// Events are read one at a time as the text streams by, so a long script never sits in memory
+// as a whole JSON tree.
 Script parseScript(const std::string& jsonText);
 Script loadScript(const std::string& path);
 

@@ -167,7 +167,10 @@ struct FieldTraits<std::vector<T>> {
         if (!j.is_array()) { e = "expects an array"; return false; }
         std::vector<T> out(j.size());
         for (size_t i = 0; i < j.size(); ++i)
-            if (!FieldTraits<T>::set(out[i], j[i], e)) return false;
+            if (!FieldTraits<T>::set(out[i], j[i], e)) {
+                e = "item " + std::to_string(i) + " " + e;
+                return false;
+            }
         v = std::move(out);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "engine/platform/utf8_text.h"
 #include "engine/settings/value_store.h"
 
 namespace vollary {
@@ -67,6 +69,11 @@ public:
 
     void commit() override {
         if (dirty_.empty()) return;
+        if (readOnly_) {
+            // Said once when opening: this session's changes live in memory only.
+            clearDirty();
+            return;
+        }
         if (!loaded_) {
             // The file was never read, so writing our values into it could clobber the real ones:
             // this session stays in memory.
@@ -92,7 +99,9 @@ public:
     Stats stats() const override { return stats_; }
 
 private:
-    enum class OpenResult { Ready, Corrupt, Failed };
+    // ReadOnly: the file or its folder cannot be written; Newer: a later version of the game wrote
+    // it. Both are read as they are and never written.
+    enum class OpenResult { Ready, Corrupt, Failed, ReadOnly, Newer };
 
     // Opens the file, moving an unusable one aside. On failure reports once and leaves db_ null.
     bool connect(bool load) {
@@ -108,6 +117,7 @@ private:
         OpenResult r = tryOpen(load, reason);
         if (r == OpenResult::Ready) return true;
         closeDb();
+        if (r == OpenResult::ReadOnly || r == OpenResult::Newer) return openReadOnly(load, reason);
         if (r == OpenResult::Failed) return failOpen("cannot open " + file_.string() + " (" + reason + ")");
 
         std::string aside, moveError;
@@ -123,7 +133,94 @@ private:
         return failOpen("cannot create " + file_.string() + " (" + freshReason + ")");
     }
 
+    // Reads what an unwritable or newer file holds and keeps the session in memory; a file that
+    // cannot even be read that way leaves the defaults. Either way nothing is moved or written.
+    bool openReadOnly(bool load, const std::string& why) {
+        std::string reason;
+        bool read = readOnlyPass("file:" + uriPath() + "?mode=ro", load, reason);
+        // A write-ahead log beside the file needs a writable folder; without one, read the file alone.
+        if (!read) read = readOnlyPass("file:" + uriPath() + "?immutable=1", load, reason);
+        closeDb();
+        readOnly_ = true;
+        loaded_ = true;
+        if (read) {
+            report("Stored settings: " + file_.string() + " " + why + "; read " + std::to_string(values_.size()) +
+                   " settings from it, and changes made now will not be kept");
+        } else {
+            report("Stored settings: " + file_.string() + " " + why + " and could not be read (" + reason +
+                   "); starting with defaults, and changes made now will not be kept");
+        }
+        return read;
+    }
+
+    bool readOnlyPass(const std::string& uri, bool load, std::string& reason) {
+        closeDb();
+        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            return false;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 500);
+        select_ = prepare("SELECT key, kind, int_value, text_value FROM settings", rc);
+        if (!select_) {
+            reason = sqlite3_errmsg(db_);
+            return false;
+        }
+        StoredEntryMap read;
+        size_t skipped = 0;
+        if (!readRows(read, skipped, rc)) {
+            reason = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (load) values_ = std::move(read);
+        return true;
+    }
+
+    std::string uriPath() const {
+        // Characters that a URI gives a meaning to are escaped; the rest of the path stands as it is.
+        std::string out;
+        for (char c : fs::absolute(file_).string()) {
+            if (c == '%' || c == '?' || c == '#') {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    // Every usable row of the select statement; false on a read error (rc says which).
+    bool readRows(StoredEntryMap& read, size_t& skipped, int& rc) {
+        sqlite3_stmt* s = select_.get();
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            // A file edited by hand or by another program may hold any bytes.
+            std::string key = validUtf8(columnText(s, 0));
+            int kind = sqlite3_column_int(s, 1);
+            if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+                sqlite3_int64 v = sqlite3_column_int64(s, 2);
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                    read.emplace(std::move(key), StoredEntry{static_cast<int>(v)});
+                    continue;
+                }
+            } else if (kind == kKindText && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
+                read.emplace(std::move(key), StoredEntry{validUtf8(columnText(s, 3))});
+                continue;
+            }
+            ++skipped;
+        }
+        select_.reset();
+        return rc == SQLITE_DONE;
+    }
+
     OpenResult tryOpen(bool load, std::string& reason) {
+        // An existing file in a folder that cannot be written: the write-ahead log could not be kept.
+        if (pathExists(file_) && ::access(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), W_OK) != 0) {
+            reason = "is in a folder that cannot be written";
+            return OpenResult::ReadOnly;
+        }
         int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -134,8 +231,8 @@ private:
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(db_, 500);
         if (sqlite3_db_readonly(db_, "main") == 1) {
-            reason = "the file is read-only";
-            return OpenResult::Failed;
+            reason = "cannot be written";
+            return OpenResult::ReadOnly;
         }
 
         auto fail = [&](int code, std::string what) {
@@ -159,6 +256,10 @@ private:
         if (!scalar("PRAGMA user_version", version, rc)) return fail(rc, "reading the version");
         if (!scalar("SELECT count(*) FROM sqlite_master", objects, rc)) return fail(rc, "reading the layout");
         bool fresh = version == 0 && objects == 0;
+        if (version > kSchemaVersion) {
+            reason = "was written by a newer version of the game (layout " + std::to_string(version) + ")";
+            return OpenResult::Newer;
+        }
         if (!fresh && version != kSchemaVersion) {
             reason = version == 0 ? "not a settings database"
                                   : "unknown settings layout version " + std::to_string(version);
@@ -193,26 +294,9 @@ private:
             if (r != OpenResult::Ready) return r;
         }
 
-        sqlite3_stmt* s = select_.get();
         StoredEntryMap read;
         size_t skipped = 0;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            std::string key = columnText(s, 0);
-            int kind = sqlite3_column_int(s, 1);
-            if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
-                sqlite3_int64 v = sqlite3_column_int64(s, 2);
-                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                    read.emplace(std::move(key), StoredEntry{static_cast<int>(v)});
-                    continue;
-                }
-            } else if (kind == kKindText && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-                read.emplace(std::move(key), StoredEntry{columnText(s, 3)});
-                continue;
-            }
-            ++skipped;
-        }
-        if (rc != SQLITE_DONE) return fail(rc, "reading the settings");
-        select_.reset();
+        if (!readRows(read, skipped, rc)) return fail(rc, "reading the settings");
 
         struct stat st {};
         if (::stat(file_.c_str(), &st) != 0) {
@@ -425,6 +509,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool loaded_ = false;
+    bool readOnly_ = false;
     bool failureReported_ = false;
     Stats stats_;
 };

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/platform/utf8_text.h"
 #include "engine/settings/stored_settings.h"
 
 namespace vollary {
@@ -49,7 +50,10 @@ public:
         return std::string(defaultValue);
     }
 
-    void setString(std::string_view key, std::string_view value) override {
+    void setString(std::string_view key, std::string_view raw) override {
+        // Texts may come from a player or a server: the store only ever holds valid UTF-8.
+        const std::string checked = isValidUtf8(raw) ? std::string() : validUtf8(raw);
+        const std::string_view value = checked.empty() ? raw : std::string_view(checked);
         auto it = values_.find(key);
         if (it == values_.end()) {
             it = values_.emplace(std::string(key), StoredEntry{std::string(value)}).first;

@@ -1,7 +1,10 @@
 #include "game/ranking/quova_ranking_connector.h"
 
+#include <algorithm>
+
 #include "engine/net/http_client.h"
 #include "engine/net/url_encoding.h"
+#include "engine/platform/utf8_text.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/settings/stored_settings.h"
@@ -198,13 +201,14 @@ std::vector<RankingEntry> QuovaRankingConnector::parseRanking(const JsonNode& js
     const int myPosition = json["my_position"].asInt();
     if (!rows) throw std::runtime_error("\"ranking\" is not an array");
     std::vector<RankingEntry> out;
-    out.reserve(rows->size());
+    out.reserve(std::min(rows->size(), kMaxRankingRows));
     for (const JsonNode& row : *rows) {
+        if (out.size() == kMaxRankingRows) break;
         RankingEntry entry;
         entry.position = row["position"].asInt();
-        entry.name = row["name"].asText();
+        entry.name = std::string(utf8Prefix(row["name"].asText(), kMaxNameCharacters));
         entry.score = static_cast<float>(row["points"].asInt());
-        entry.platform = row["os"].asText();
+        entry.platform = std::string(utf8Prefix(row["os"].asText(), kMaxNameCharacters));
         entry.me = entry.position == myPosition;
         out.push_back(std::move(entry));
     }

@@ -36,6 +36,12 @@ public:
     // The tag of the client's object, by which every scene finds it.
     static constexpr const char* kTag = "QuovaRankingConnector";
 
+    // What is kept of a ranking reply. The server sends the top ten and a few rows around the
+    // player, and names of at most 32 characters; anything beyond is cut where the reply is read,
+    // so a huge or hostile reply costs neither memory nor layout time on every frame.
+    static constexpr size_t kMaxRankingRows = 100;
+    static constexpr size_t kMaxNameCharacters = 32;
+
     using ResponseDelegate = void (QuovaRankingConnector::*)(const std::string& result);
     using RankingResponseDelegate = void (QuovaRankingConnector::*)(const std::string& result,
                                                                     const std::shared_ptr<RankingObserver>& obs);

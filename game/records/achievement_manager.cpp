@@ -1,6 +1,9 @@
 #include "game/records/achievement_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
@@ -10,7 +13,21 @@
 
 namespace vollary {
 namespace {
-void addTo(StoredSettings& s, std::string_view key, int amount) { s.setInt(key, s.getInt(key, 0) + amount); }
+// Lifetime totals stop at the largest value the store holds instead of wrapping round.
+int saturated(int64_t value) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int>(value < lo ? lo : value > hi ? hi : value);
+}
+void addTo(StoredSettings& s, std::string_view key, int64_t amount) {
+    s.setInt(key, saturated(static_cast<int64_t>(s.getInt(key, 0)) + amount));
+}
+// The whole units flown; a distance beyond what a counter holds counts as the most it holds.
+int64_t wholeUnits(float position) {
+    if (!std::isfinite(position)) return 0;
+    const double t = std::trunc(static_cast<double>(position));
+    constexpr double hi = static_cast<double>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>(std::clamp(t, -hi - 1, hi));
+}
 }  // namespace
 
 void AchievementManager::updateHorizontalMovement(bool playing, float pos, float vel, int t, bool won) {
@@ -91,7 +108,7 @@ void AchievementManager::checkNewRecord() {
         addTo(s, keys::OverallRecords, 1);
     }
     if (RanConnector) RanConnector->SendScore(tubes, nick, std::string("Arcade"), true, "");
-    addTo(s, keys::OverallDistance, static_cast<int>(std::trunc(position)));
+    addTo(s, keys::OverallDistance, wholeUnits(position));
     addTo(s, keys::OverallEnergyPowerupPicked, energyPowerUpPicked);
     addTo(s, keys::OverallRuns, 1);
     addTo(s, keys::OverallTubes, tubes);

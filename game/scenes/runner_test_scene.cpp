@@ -27,6 +27,7 @@ public:
     float speed = 2.f;
     bool godMode = false;
     std::string label = "probe";
+    std::vector<int> levels;  // a list field, as a level's token lists are
     AudioSource* beeper = nullptr;
 
     void onStart() override { started = true; }
@@ -79,7 +80,7 @@ private:
     std::vector<std::string> touches;  // "frame id phase x,y" for every touch of every frame
 
 public:
-    VOLLARY_COMPONENT(RunnerProbe, speed, godMode, label, beeper, started, paused, frames, jumps, clicks, pointer,
+    VOLLARY_COMPONENT(RunnerProbe, speed, godMode, label, levels, beeper, started, paused, frames, jumps, clicks, pointer,
                       touches)
 };
 

@@ -253,6 +253,18 @@ std::string StartMenuGuiManager::rankingRowText(const RankingEntry& entry, const
     return std::to_string(entry.position) + separator + entry.name + separator + formatScore(entry.score);
 }
 
+const std::vector<std::string>& StartMenuGuiManager::rankingRowTexts(const std::shared_ptr<RankingObserver>& obs,
+                                                                     const std::string& separator) {
+    // A done download's rows never change, so their texts are made once per download and width.
+    if (obs != rowTextsOf_ || separator != rowTextsSeparator_ || rowTexts_.size() != obs->ranking.size()) {
+        rowTexts_.clear();
+        for (const RankingEntry& entry : obs->ranking) rowTexts_.push_back(rankingRowText(entry, separator));
+        rowTextsOf_ = obs;
+        rowTextsSeparator_ = separator;
+    }
+    return rowTexts_;
+}
+
 void StartMenuGuiManager::drawRankingMenu(int) {
     Gui& gui = engine().gui();
     gui.beginVertical();
@@ -293,11 +305,13 @@ void StartMenuGuiManager::drawRankingMenu(int) {
         gui.label("ERROR RETRIEVING DATA\nPlease try again later.");
     } else if (state == RankingObserver::DONE) {
         const std::string separator = ScreenIsWide ? "\t\t" : "\t";
+        const std::vector<std::string>& texts = rankingRowTexts(obs, separator);
         bool hasPrevious = false;
         int previous = 0;
-        for (const RankingEntry& entry : obs->ranking) {
+        for (size_t k = 0; k < obs->ranking.size(); ++k) {
+            const RankingEntry& entry = obs->ranking[k];
             if (hasPrevious && static_cast<long long>(entry.position) - previous >= 2) gui.label(". . .");
-            const std::string text = rankingRowText(entry, separator);
+            const std::string& text = texts[k];
             if (entry.me) {
                 const GuiStyle& base = gui.currentSkin().label;
                 GuiStyle mine;

@@ -118,6 +118,12 @@ public:
     bool screenIsWide() const { return ScreenIsWide; }
 
 private:
+    // The rows' texts of the download on screen, built once when it is first drawn done.
+    const std::vector<std::string>& rankingRowTexts(const std::shared_ptr<RankingObserver>& obs, const std::string& separator);
+    std::shared_ptr<RankingObserver> rowTextsOf_;
+    std::string rowTextsSeparator_;
+    std::vector<std::string> rowTexts_;
+
     void openLink(const std::string& address);
     void useSkin(GuiSkin* skin);
     bool primaryButton(GuiSkin* skin, const std::string& caption);

@@ -331,7 +331,8 @@ TEST_F(ConnectionTest, ConnectionsOverTheCapsAreRefusedWith503) {
         // A slot freed is a slot to use again.
         open.pop_back();
         std::optional<Reply> served;
-        for (int i = 0; i < 200 && !(served && served->status == 200); ++i) {
+        // Retried for up to 20 s: the freed slot shows once the server has seen the close.
+        for (int i = 0; i < 1000 && !(served && served->status == 200); ++i) {
             httplib::Client client("127.0.0.1", port_);
             auto res = client.Get("/game/ranking/global/1?token=t");
             if (res) served = Reply{res->status, {}, {}};

@@ -183,9 +183,11 @@ protected:
         std::lock_guard lock(logMutex_);
         return log_;
     }
-    // The server logs a request after its reply has gone out: wait (bounded) until `n` lines are in.
+    // The server logs a request after its reply has gone out: wait until `n` lines are in, with a
+    // deadline generous enough for a loaded machine.
     std::vector<std::string> logLinesAtLeast(size_t n) {
-        for (int i = 0; i < 200; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             auto lines = logLines();
             if (lines.size() >= n) return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -72,6 +74,95 @@ TEST(DeviceIdentity, CreatedOnceThenKept) {
     std::filesystem::remove_all(dir);
     EXPECT_NE(loadOrCreateDeviceId(dir), a);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+struct IdentityDir {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vollary-id-" + std::to_string(::getpid()) + "-" +
+                                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    IdentityDir() { std::filesystem::remove_all(dir), std::filesystem::create_directories(dir); }
+    ~IdentityDir() { std::filesystem::remove_all(dir); }
+    void write(const std::string& bytes) const { std::ofstream(dir / "device-id", std::ios::binary) << bytes; }
+    std::string read(const std::filesystem::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::filesystem::path> aside() const {
+        std::vector<std::filesystem::path> out;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind("device-id.corrupt-", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(DeviceIdentity, ATrailingLineBreakIsNotPartOfTheIdentifier) {
+    for (const std::string ending : {"", "\n", "\r\n", "\r"}) {
+        IdentityDir d;
+        d.write("0123456789abcdef-kept" + ending);
+        Log log;
+        log.setEcho(false);
+        EXPECT_EQ(loadOrCreateDeviceId(d.dir, &log), "0123456789abcdef-kept");
+        EXPECT_TRUE(log.pending().empty());
+        EXPECT_EQ(d.read(d.dir / "device-id"), "0123456789abcdef-kept" + ending);  // left as it was
+    }
+}
+
+TEST(DeviceIdentity, AnUnusableFileIsMovedAsideSaidAndReplaced) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"empty", "", "empty"}, Case{"short", "abc123\n", "shorter than 16"},
+                          Case{"overlong", std::string(100, 'a'), "longer than 64"},
+                          Case{"cr inside", "0123456789\rabcdef0123", "control character"},
+                          Case{"nul", std::string("0123456789abcdef\0tail", 21), "control character"},
+                          Case{"bad utf-8", "0123456789abcdef\xFF\xFE", "not valid UTF-8"}}) {
+        SCOPED_TRACE(c.what);
+        IdentityDir d;
+        d.write(c.bytes);
+        Log log;
+        log.setEcho(false);
+        const std::string id = loadOrCreateDeviceId(d.dir, &log);
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(d.read(d.dir / "device-id"), id + "\n");
+        const auto aside = d.aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(d.read(aside[0]) == c.bytes);
+        const auto lines = log.takeLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos) << lines[0];
+        EXPECT_EQ(loadOrCreateDeviceId(d.dir, &log), id);  // the new one is kept from now on
+    }
+}
+
+TEST(DeviceIdentity, AFolderInItsPlaceIsMovedAsideWhole) {
+    IdentityDir d;
+    std::filesystem::create_directories(d.dir / "device-id" / "inside");
+    Log log;
+    log.setEcho(false);
+    const std::string id = loadOrCreateDeviceId(d.dir, &log);
+    EXPECT_EQ(id.size(), 32u);
+    const auto aside = d.aside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(aside[0] / "inside"));
+    ASSERT_EQ(log.pending().size(), 1u);
+    EXPECT_NE(log.pending()[0].find("folder"), std::string::npos);
+}
+
+TEST(DeviceIdentity, AnUnwritableDataDirGivesASessionIdentityAndSaysSo) {
+    IdentityDir d;
+    std::ofstream(d.dir / "blocker") << "a file where the folder should be";
+    Log log;
+    log.setEcho(false);
+    const std::string id = loadOrCreateDeviceId(d.dir / "blocker" / "data", &log);
+    EXPECT_EQ(id.size(), 32u);
+    ASSERT_EQ(log.pending().size(), 1u);
+    EXPECT_NE(log.pending()[0].find("for this session only"), std::string::npos);
 }
 
 TEST(DeviceIdentity, MaskKeepsAtMostFourCharacters) {

@@ -72,20 +72,50 @@ TEST(ScriptParsing, EachEventWithItsFields) {
     // Sorted by frame; array order within a frame.
     const K kinds[] = {K::Set, K::Set, K::Settings, K::Click, K::Text, K::Key, K::Mouse, K::Touch, K::Dump};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(s.events[i].kind, kinds[i]) << i;
-    EXPECT_EQ(s.events[0].object, "Bird/Wing");
-    EXPECT_EQ(s.events[0].value, "x");
-    EXPECT_EQ(s.events[1].position, glm::vec3(0, 10, 0));
-    EXPECT_EQ(s.events[2].settings["Tubes"], 12);
-    EXPECT_EQ(s.events[3].caption, "Try again");
-    EXPECT_EQ(s.events[3].controlKind, "textfield");
+    EXPECT_EQ(s.events[0].detail().object, "Bird/Wing");
+    EXPECT_EQ(s.events[0].detail().value, "x");
+    EXPECT_EQ(s.events[1].detail().position, glm::vec3(0, 10, 0));
+    EXPECT_EQ(s.events[2].detail().settings["Tubes"], 12);
+    EXPECT_EQ(s.events[3].detail().caption, "Try again");
+    EXPECT_EQ(s.events[3].detail().controlKind, "textfield");
     EXPECT_EQ(s.events[3].nth, 2);
-    EXPECT_EQ(s.events[4].text, "Wren");
+    EXPECT_EQ(s.events[4].detail().text, "Wren");
     EXPECT_EQ(s.events[5].key, Key::Return);
     EXPECT_FALSE(s.events[5].down);
     EXPECT_EQ(s.events[6].at, glm::vec2(540, 960));
     EXPECT_EQ(s.events[7].phase, TouchPhase::Cancelled);
     EXPECT_EQ(s.events[7].touchId, 2);
     EXPECT_EQ(describeEvent(s.events[3]), "frame 1, event 4 (click)");
+}
+
+// Events of a long script stay small: key, pointer and dump events hold no texts at all.
+TEST(ScriptParsing, EventsAreCompactAndReadAsAStream) {
+    EXPECT_LE(sizeof(ScriptEvent), 48u);
+    std::string text = "[";
+    for (int k = 0; k < 20000; ++k) text += std::string(k ? "," : "") + R"({"frame": )" + std::to_string(k / 2) + R"(, "key": "space", "action": ")" + (k % 2 ? "up" : "down") + "\"}";
+    text += "]";
+    const Script s = parseScript(text);
+    ASSERT_EQ(s.events.size(), 20000u);
+    for (const ScriptEvent& e : s.events) EXPECT_EQ(e.more, nullptr);
+    EXPECT_EQ(s.events[19999].frame, 9999);
+    EXPECT_FALSE(s.events[19999].down);
+    // Errors still name the event, also late in the stream, and a broken text after good events.
+    try {
+        parseScript(R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "nope", "action": "down"}])");
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_STREQ(e.what(), "frame 1, event 1 (key): unknown key \"nope\"");
+    }
+    EXPECT_THROW(parseScript(R"([{"frame": 0, "dump": true}, {"frame": 1,)"), ScriptError);
+    for (const char* notAnArray : {R"({"frame": 1})", "5", "\"text\""}) {
+        try {
+            parseScript(notAnArray);
+            FAIL() << notAnArray;
+        } catch (const ScriptError& e) {
+            EXPECT_STREQ(e.what(), "script must be a JSON array of events") << notAnArray;
+        }
+    }
+    EXPECT_TRUE(parseScript("[]").events.empty());
 }
 
 TEST(ScriptParsing, EveryKeyNameOfTheContract) {

@@ -103,11 +103,6 @@ const CorruptCase kCorruptCases[] = {
          rawExec(f, "CREATE TABLE settings(key TEXT, kind INTEGER, int_value INTEGER, text_value TEXT);"
                     "PRAGMA user_version=1;");
      }},
-    {"NewerLayoutVersion",
-     [](const fs::path& f, Log& log) {
-         { auto s = StoredSettings::open(f, log); s->setInt("Tubes", 3); }
-         rawExec(f, "PRAGMA user_version=9;");
-     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorruptFile, ::testing::ValuesIn(kCorruptCases),

@@ -252,6 +252,23 @@ TEST_F(FileStore, AnUnwritableFolderLeavesAWorkingStoreInMemory) {
     EXPECT_EQ(readBytes(dir_ / "blocker"), "a file where the folder should be");
 }
 
+TEST_F(FileStore, TextsThatAreNotUtf8AreReadWithTheBadBytesReplaced) {
+    {
+        auto s = open();
+        s->setString("nick", "Mara");
+        s->commit();
+    }
+    rawExec(file_, "UPDATE settings SET text_value = CAST(X'4D61FF7261' AS TEXT) WHERE key = 'nick';"
+                   "INSERT INTO settings VALUES(CAST(X'6B6579C3' AS TEXT), 0, 5, NULL);");
+    auto s = open();
+    EXPECT_EQ(s->getString("nick", ""), "Ma\xEF\xBF\xBDra");
+    EXPECT_EQ(s->getInt("key\xEF\xBF\xBD", 0), 5);
+    EXPECT_NO_THROW(s->toJson().dump());
+    // Written texts are checked too.
+    s->setString("typed", "a\xFF");
+    EXPECT_EQ(s->getString("typed", ""), "a\xEF\xBF\xBD");
+}
+
 TEST_F(FileStore, UnusableRowsAreSkippedAndTheRestIsKept) {
     {
         auto s = open();

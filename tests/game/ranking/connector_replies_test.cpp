@@ -216,3 +216,33 @@ TEST(RankingParsing, ParseRankingFailsOnlyForAPresentNonArray) {
 
 }  // namespace
 }  // namespace vollary
+
+namespace vollary {
+namespace {
+
+using Access = QuovaRankingConnectorTestAccess;
+
+// A reply far beyond what the server sends keeps what the screen can use, read once.
+TEST(RankingParsing, HugeRepliesAreCutWhereTheyAreRead) {
+    std::string body = R"({"my_position": 7, "ranking": [)";
+    for (int k = 1; k <= 10000; ++k) body += (k > 1 ? "," : "") + std::string(R"({"position": )") + std::to_string(k) + R"(, "name": "n", "points": 1, "os": "x"})";
+    body += "]}";
+    const auto rows = Access::parse(*JsonNode::parse(body));
+    ASSERT_EQ(rows.size(), QuovaRankingConnector::kMaxRankingRows);
+    EXPECT_EQ(rows.front().position, 1);
+    EXPECT_EQ(rows.back().position, 100);
+    EXPECT_TRUE(rows[6].me);
+
+    // Names longer than the server's 32 characters are cut at a character, never inside one.
+    const std::string longName = std::string(31, 'a') + "\xC3\xAB" + std::string(100000, 'b');
+    const auto one = Access::parse(*JsonNode::parse(R"({"ranking": [{"position": 1, "name": ")" + longName + R"(", "points": 2, "os": ")" +
+                                                    std::string(500, 'o') + R"("}]})"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].name, std::string(31, 'a') + "\xC3\xAB");
+    EXPECT_EQ(one[0].platform, std::string(32, 'o'));
+    const auto exact = Access::parse(*JsonNode::parse(R"({"ranking": [{"position": 1, "name": "Wren", "points": 2, "os": "linux"}]})"));
+    EXPECT_EQ(exact[0].name, "Wren");
+}
+
+}  // namespace
+}  // namespace vollary

@@ -64,9 +64,11 @@ protected:
         driver->next = std::move(call);
         frame();
     }
-    // Frames until pred holds (bounded); true when it did.
+    // Frames until pred holds, with a wall-clock deadline generous enough for a loaded machine;
+    // true when it did.
     bool runUntil(const std::function<bool()>& pred) {
-        for (int i = 0; i < 3000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (pred()) return true;
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -126,6 +126,20 @@ TEST(Records, ALowerScoreLeavesTheBestAndTheDistanceIsTruncatedTowardZero) {
     EXPECT_TRUE(contains(r[0], "&points=4&")) << r[0];
 }
 
+TEST(Records, LifetimeTotalsStopAtTheLargestStoredValue) {
+    constexpr int kMax = 2147483647;
+    RecordWorld<AchievementManager> w("Zintaro", {{"Overall runs", kMax}, {"Overall tubes", kMax - 2},
+                                                  {"Overall distance", kMax - 10}, {"Overall energy powerup picked", kMax},
+                                                  {"Overall records", kMax}, {"nickSynchronized", 1}, {"scoreSynchronized", 1}});
+    w.endRun(5, 1e12f, 3);
+    EXPECT_EQ(w.stored("Overall runs"), kMax);
+    EXPECT_EQ(w.stored("Overall tubes"), kMax);
+    EXPECT_EQ(w.stored("Overall distance"), kMax);
+    EXPECT_EQ(w.stored("Overall energy powerup picked"), kMax);
+    EXPECT_EQ(w.stored("Overall records"), kMax);
+    EXPECT_EQ(w.stored("Tubes"), 5);
+}
+
 TEST(Records, GameOverIsProcessedOncePerRunAndAgainAfterRestart) {
     RecordWorld<AchievementManager> w("Zintaro", {{"nickSynchronized", 1}, {"scoreSynchronized", 1}});
     w.endRun(3, 57.9f, 2);

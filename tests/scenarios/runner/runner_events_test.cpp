@@ -148,6 +148,47 @@ TEST(RunnerEvents, SetWritesBoolNumberAndTextFieldsAndEventsOfAFrameApplyInOrder
     EXPECT_FALSE(control(s, "textfield", "Kit").is_null());  // the GUI drew the new text
 }
 
+TEST(RunnerEvents, SetTakesAnArrayOfTheFieldsOwnShape) {
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([
+      {"frame": 1, "set": {"object": "Probe", "component": "RunnerProbe", "field": "levels", "value": [3, -1, 7]}},
+      {"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "levels", "value": []}},
+      {"frame": 1, "dump": true}])");
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(probe(r.dump["snapshots"][0])["levels"], json::array({3, -1, 7}));
+    EXPECT_EQ(probe(r.dump["snapshots"][1])["levels"], json::array());
+
+    // A rigid body's velocity, a 3-vector, in a flight scene.
+    auto z = runHeadless({"--scene", "Zintaro", "--frames", "2"}, R"([
+      {"frame": 1, "set": {"object": "Bird", "component": "RigidBody", "field": "velocity", "value": [0, 50, 0]}}])");
+    ASSERT_EQ(z.status, 0) << z.stderrText;
+    const json* body = findComponent(z.dump["snapshots"].back(), "Bird", "RigidBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT((*body)["velocity"][1].get<double>(), 40.0);
+
+    // A wrong shape or item type is the usual one-line error.
+    struct Bad {
+        const char* object;
+        const char* component;
+        const char* field;
+        const char* value;
+        const char* expect;
+    };
+    for (const Bad& b : {Bad{"Probe", "RunnerProbe", "levels", "[1, \"two\"]", "field 'levels' item 1 expects a whole number"},
+                         Bad{"Probe", "RunnerProbe", "levels", "[[1]]", "field 'levels' item 0 expects a whole number"},
+                         Bad{"Probe", "RunnerProbe", "speed", "[1]", "field 'speed' expects a number"},
+                         Bad{"Bird", "RigidBody", "velocity", "[1, 2]", "field 'velocity' expects an array of 3 numbers"},
+                         Bad{"Bird", "RigidBody", "velocity", "[1, 2, \"x\"]", "field 'velocity' expects numbers"}}) {
+        SCOPED_TRACE(b.value);
+        const std::string scene = std::string(b.object) == "Bird" ? "Zintaro" : "RunnerTest";
+        const std::string script = std::string(R"([{"frame": 1, "set": {"object": ")") + b.object + R"(", "component": ")" +
+                                   b.component + R"(", "field": ")" + b.field + R"(", "value": )" + b.value + "}}]";
+        auto bad = runHeadless({"--scene", scene, "--frames", "3"}, script);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_NE(bad.stderrText.find(b.expect), std::string::npos) << bad.stderrText;
+        EXPECT_EQ(std::count(bad.stderrText.begin(), bad.stderrText.end(), '\n'), 1) << bad.stderrText;
+    }
+}
+
 TEST(RunnerEvents, DisabledDumpTakesNoSnapshotAndLogLinesAreNotRepeated) {
     auto r = runHeadless({"--scene", "RunnerTest", "--frames", "6"}, R"([
       {"frame": 1, "key": "t", "action": "down"}, {"frame": 2, "dump": true}, {"frame": 3, "dump": false},

@@ -153,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "frame 1, event 1 (key): \"action\" must be"},
         BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
         BadInput{{"--http-frames", "0"}, "[]", "--http-frames must be a whole number from 1"},
+        // Texts with line breaks, quotes and control characters stay inside the one line, quoted.
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Two\nlines 'q' \u0001"}])",
+                 R"(no control shows the caption 'Two\nlines \'q\' \x01')"},
+        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "key": "a\r\nb", "action": "down"}])", R"(unknown key "a\r\nb")"},
+        BadInput{{"--scene", "RunnerTest", "--frames", "5"},
+                 R"([{"frame": 2, "set": {"object": "No\nbody", "component": "X", "field": "y", "value": 1}}])",
+                 R"(no object 'No\nbody')"},
+        BadInput{{"--scene", "RunnerTest"}, "[{\"frame\": 1,\n\"key\": \"a\",\n oops}]", "script is not valid JSON"},
+        BadInput{{"--platform", "am\niga"}, "[]", R"(unknown platform 'am\niga')"},
         BadInput{{"--scene"}, "[]", "--scene needs a value"},
         BadInput{{"--screen", "1080"}, "[]", "--screen must be WIDTHxHEIGHT"},
         BadInput{{"--dt", "0"}, "[]", "--dt must be a number of seconds above 0"},
@@ -185,6 +194,28 @@ TEST(Runner, BadInputPutsBackAnUnreadableStoreExactlyAsItWas) {
     std::ifstream in(data.path() / "settings.db");
     std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(back, garbage);
+}
+
+TEST(Runner, AFolderInTheIdentitysPlaceIsMovedAsideAndPutBackOnBadInput) {
+    TempDir data;
+    fs::create_directories(data.path() / "device-id" / "kept");
+    auto bad = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
+    EXPECT_EQ(bad.status, 2) << bad.stderrText;
+    EXPECT_TRUE(fs::is_directory(data.path() / "device-id" / "kept"));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"device-id"});
+
+    auto good = runHeadless({"--scene", "RunnerTest", "--frames", "2"}, "[]", data.str());
+    ASSERT_EQ(good.status, 0) << good.stderrText;
+    EXPECT_TRUE(fs::is_regular_file(data.path() / "device-id"));
+    bool said = false;
+    for (auto& line : good.dump["snapshots"][0]["log"]) said |= line.get<std::string>().find("Device identity:") != std::string::npos;
+    EXPECT_TRUE(said);
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(data.path()))
+        aside += e.path().filename().string().rfind("device-id.corrupt-", 0) == 0 && fs::is_directory(e.path() / "kept");
+    EXPECT_EQ(aside, 1);
 }
 
 TEST(Runner, UnreadableStoreIsMovedAsideAndTheRunGoesOn) {

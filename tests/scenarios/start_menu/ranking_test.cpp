@@ -386,3 +386,39 @@ TEST(RankingFixedFrames, LateReplyIsSeenExactlyTheSetFramesAfterItsRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are not UTF-8 in a reply reach the screen and the log replaced, and the dump is written.
+TEST(RankingBadBytes, InvalidUtf8InRepliesIsReplacedAndTheDumpIsWritten) {
+    httplib::Server server;
+    server.Get(R"(/game/ranking/day/1)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"status\": 0, \"my_position\": 0, \"ranking\": [{\"position\": 1, \"name\": \"Ki\xFFte\", "
+                        "\"points\": 9, \"os\": \"x\"}]}",
+                        "application/json");
+    });
+    server.Get(R"(/game/ranking/week/1)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("\xFF\xFE not json \xC3", "text/plain");
+    });
+    server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"status": 0})", "application/json"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    MenuScript s;
+    s.click("Ranking (0)").wait(3).dump().click("Weekly").wait(3).dump();
+    auto r = runMenu(s, {"--ranking-url", "http://127.0.0.1:" + std::to_string(port)});
+    server.stop();
+    t.join();
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_FALSE(r.dump.is_null()) << "no dump";
+    const auto& snaps = r.dump["snapshots"];
+    ASSERT_GE(snaps.size(), 2u);
+    const auto rows = listRows(snaps[0]);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["text"], "1\tKi\xEF\xBF\xBDte\t9");
+    bool logged = false;
+    for (const auto& line : snaps[1]["log"]) logged = logged || line.get<std::string>().find("\xEF\xBF\xBD\xEF\xBF\xBD not json") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(listRows(snaps[1])[0]["text"], "ERROR RETRIEVING DATA\nPlease try again later.");
+}
+
+}  // namespace
