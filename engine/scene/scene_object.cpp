@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -39,19 +41,30 @@ glm::vec3 eulerFromQuat(const glm::quat& q) {
     return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+const std::string* internName(std::string name) {
+    static const std::string empty;
+    if (name.empty()) return &empty;
+    // Set nodes never move, so the pointers stay valid; objects are made on more than one thread.
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<std::string>;
+    std::lock_guard guard(lock);
+    return &*names->insert(std::move(name)).first;
+}
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(internName(std::move(name))), tag_(internName({})) {}
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setTag(std::string tag) {
-    if (tag == tag_) return;
-    std::string old = std::move(tag_);
-    tag_ = std::move(tag);
+    if (tag == *tag_) return;
+    const std::string& old = *tag_;
+    tag_ = internName(std::move(tag));
     if (!prototype_) world_->tagChanged(*this, old);
 }
 
 std::string SceneObject::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
+    if (!parent_) return *name_;
+    return parent_->path() + "/" + *name_;
 }
 
 void SceneObject::setActive(bool active) {
@@ -83,7 +96,7 @@ SceneObject* SceneObject::find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view head = nameOrPath.substr(0, slash);
     for (auto* c : children_) {
-        if (c->destroyed_ || c->name_ != head) continue;
+        if (c->destroyed_ || *c->name_ != head) continue;
         if (slash == std::string_view::npos) return c;
         if (auto* deeper = c->find(nameOrPath.substr(slash + 1))) return deeper;
     }

@@ -15,6 +15,10 @@ namespace vollary {
 
 class World;
 
+// The one shared, immutable copy of a name or tag. Every clone of a segment carries the same few
+// names, so objects point at these instead of holding a string each; they live for the program.
+const std::string* internName(std::string name);
+
 class SceneObject {
 public:
     SceneObject(World& world, std::string name);
@@ -22,9 +26,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& name() const { return *name_; }
+    void setName(std::string name) { name_ = internName(std::move(name)); }
+    const std::string& tag() const { return *tag_; }
     void setTag(std::string tag);
     // "Parent/Child" from the root down.
     std::string path() const;
@@ -117,13 +121,16 @@ private:
     void transformChanged();
 
     World* world_;
-    std::string name_;
-    std::string tag_;
+    const std::string* name_;
+    const std::string* tag_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool keep_ = false;
     bool prototype_ = false;
+    // Kept beside the other flags so that they share one word.
+    bool eulerHintValid_ = true;
+    mutable bool worldDirty_ = true;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -132,9 +139,7 @@ private:
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     glm::vec3 eulerHint_{0.f};
-    bool eulerHintValid_ = true;
     mutable glm::mat4 worldMatrix_{1.f};
-    mutable bool worldDirty_ = true;
     uint64_t transformVersion_ = 0;
 };
 

@@ -118,14 +118,14 @@ SceneObject* World::find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view head = nameOrPath.substr(0, slash);
     for (auto* r : roots_) {
-        if (r->destroyed_ || r->name_ != head) continue;
+        if (r->destroyed_ || *r->name_ != head) continue;
         if (slash == std::string_view::npos) return r;
         if (auto* o = r->find(nameOrPath.substr(slash + 1))) return o;
     }
     if (slash != std::string_view::npos) return nullptr;
     // A bare name may also be a child anywhere.
     for (auto& o : objects_)
-        if (!o->destroyed_ && o->name_ == nameOrPath) return o.get();
+        if (!o->destroyed_ && *o->name_ == nameOrPath) return o.get();
     return nullptr;
 }
 
@@ -224,8 +224,8 @@ void World::flushDestroyed() {
             for (auto* obs : observers_) obs->onComponentRemoved(*c);
             c->onDestroy();
         }
-        if (!o->tag_.empty()) {
-            auto [b, e] = byTag_.equal_range(o->tag_);
+        if (!o->tag_->empty()) {
+            auto [b, e] = byTag_.equal_range(*o->tag_);
             for (auto it = b; it != e; ++it)
                 if (it->second == o.get()) { byTag_.erase(it); break; }
         }
@@ -278,7 +278,7 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
         for (auto it = b; it != e; ++it)
             if (it->second == &o) { byTag_.erase(it); break; }
     }
-    if (!o.tag_.empty()) byTag_.emplace(o.tag_, &o);
+    if (!o.tag_->empty()) byTag_.emplace(*o.tag_, &o);
 }
 
 void World::reparented(SceneObject& o, SceneObject* oldParent) {
