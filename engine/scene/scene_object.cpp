@@ -55,6 +55,20 @@ SceneObject::SceneObject(World& world, std::string name)
     : world_(&world), name_(internName(std::move(name))), tag_(internName({})) {}
 SceneObject::~SceneObject() = default;
 
+const std::vector<SceneObject*>& SceneObject::noChildren() {
+    static const std::vector<SceneObject*> none;
+    return none;
+}
+
+void SceneObject::addChild(SceneObject* child) {
+    if (!children_) children_ = std::make_unique<std::vector<SceneObject*>>();
+    children_->push_back(child);
+}
+
+void SceneObject::removeChild(SceneObject* child) {
+    if (children_) children_->erase(std::remove(children_->begin(), children_->end(), child), children_->end());
+}
+
 void SceneObject::setTag(std::string tag) {
     if (tag == *tag_) return;
     const std::string& old = *tag_;
@@ -78,15 +92,15 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!prototype_) world_->notifyActiveChanged(*this);
-    for (auto* c : children_) c->refreshActiveInHierarchy(now);
+    for (auto* c : children()) c->refreshActiveInHierarchy(now);
 }
 
 void SceneObject::setParent(SceneObject* parent) {
     if (parent == parent_ || parent == this) return;
     SceneObject* old = parent_;
-    if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
+    if (old) old->removeChild(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->addChild(this);
     if (!prototype_) world_->reparented(*this, old);
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     transformChanged();
@@ -95,7 +109,7 @@ void SceneObject::setParent(SceneObject* parent) {
 SceneObject* SceneObject::find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view head = nameOrPath.substr(0, slash);
-    for (auto* c : children_) {
+    for (auto* c : children()) {
         if (c->destroyed_ || *c->name_ != head) continue;
         if (slash == std::string_view::npos) return c;
         if (auto* deeper = c->find(nameOrPath.substr(slash + 1))) return deeper;
@@ -173,7 +187,7 @@ void SceneObject::transformChanged() {
     worldDirty_ = true;
     ++transformVersion_;
     if (!prototype_) world_->notifyTransformChanged(*this);
-    for (auto* c : children_) c->transformChanged();
+    for (auto* c : children()) c->transformChanged();
 }
 
 Component* SceneObject::getComponent(std::string_view className) const {

@@ -41,8 +41,11 @@ public:
     // Hierarchy. Setting a parent keeps the local transform.
     SceneObject* parent() const { return parent_; }
     void setParent(SceneObject* parent);
-    const std::vector<SceneObject*>& children() const { return children_; }
-    SceneObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<SceneObject*>& children() const { return children_ ? *children_ : noChildren(); }
+    SceneObject* child(size_t index) const {
+        const auto& kids = children();
+        return index < kids.size() ? kids[index] : nullptr;
+    }
     // A direct child by name, or a path "A/B" below this object.
     SceneObject* find(std::string_view nameOrPath) const;
 
@@ -95,7 +98,7 @@ public:
     template <class T>
     T* getComponentInChildren() const {
         if (auto* t = getComponent<T>()) return t;
-        for (auto* ch : children_)
+        for (auto* ch : children())
             if (auto* t = ch->getComponentInChildren<T>()) return t;
         return nullptr;
     }
@@ -119,6 +122,9 @@ private:
     void attach(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy(bool parentActive);
     void transformChanged();
+    static const std::vector<SceneObject*>& noChildren();
+    void addChild(SceneObject* child);
+    void removeChild(SceneObject* child);
 
     World* world_;
     const std::string* name_;
@@ -132,7 +138,8 @@ private:
     bool eulerHintValid_ = true;
     mutable bool worldDirty_ = true;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    // Most objects are leaves: the list is made with the first child (and then kept).
+    std::unique_ptr<std::vector<SceneObject*>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 
     glm::vec3 localPosition_{0.f};

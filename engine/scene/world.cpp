@@ -21,7 +21,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
         prototypeStore_.push_back(std::move(obj));
         if (parent) {
             ref.parent_ = parent;
-            parent->children_.push_back(&ref);
+            parent->addChild(&ref);
             ref.activeInHierarchy_ = parent->activeInHierarchy_;
         }
         return ref;
@@ -29,7 +29,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::move(obj));
     if (parent) {
         ref.parent_ = parent;
-        parent->children_.push_back(&ref);
+        parent->addChild(&ref);
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
     } else {
         roots_.push_back(&ref);
@@ -107,7 +107,8 @@ std::vector<SceneObject*> World::objects() const {
             SceneObject* o = stack.back();
             stack.pop_back();
             out.push_back(o);
-            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            const auto& kids = o->children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
                 if (!(*it)->destroyed_) stack.push_back(*it);
         }
     }
@@ -212,7 +213,7 @@ void World::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) c->destroyed_ = true;
     anyDestroyed_ = true;
-    for (auto* ch : o.children_) markDestroyed(*ch);
+    for (auto* ch : o.children()) markDestroyed(*ch);
 }
 
 void World::flushDestroyed() {
@@ -230,7 +231,7 @@ void World::flushDestroyed() {
                 if (it->second == o.get()) { byTag_.erase(it); break; }
         }
         SceneObject* p = o->parent_;
-        if (p && !p->destroyed_) p->children_.erase(std::remove(p->children_.begin(), p->children_.end(), o.get()), p->children_.end());
+        if (p && !p->destroyed_) p->removeChild(o.get());
     }
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&frameList_, &afterList_, &guiList_, &pendingCreate_, &pendingStart_})
