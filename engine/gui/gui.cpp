@@ -30,6 +30,10 @@ struct Node {
     bool wordWrap = false;
     float contentW = 0, contentH = 0;
     bool isSpace = false;  // spaces take their size from contentW / contentH
+    // A fixed-size toggle whose caption wraps stands its caption beside the box, wrapped at the
+    // width left in its column; lines below the box widen its bottom margin.
+    float besideW = -1;
+    int styleMarginBottom = 0;
     bool heightSetByOptions = false;
     // Grids.
     int columns = 0, cellCount = 0;
@@ -260,6 +264,7 @@ struct Gui::Impl {
         n.font = style.font;
         n.fontSize = style.effectiveFontSize();
         n.wordWrap = style.wordWrap;
+        n.styleMarginBottom = style.margin.bottom;
         return n;
     }
 
@@ -433,6 +438,8 @@ struct Gui::Impl {
                 Node& ch = T[static_cast<size_t>(c)];
                 const float room = std::max(0.f, avail - static_cast<float>(ch.margin.horizontal()));
                 const float cw = ch.fixedW > 0 ? ch.fixedW : ch.stretchW ? room : std::min(ch.prefW, room);
+                if (ch.kind == "toggle" && ch.wordWrap && ch.hasText && ch.fixedW > 0)
+                    ch.besideW = std::max(1.f, room - static_cast<float>(ch.padding.horizontal()));
                 setWidth(c, x0 + static_cast<float>(ch.margin.left), cw);
             }
         } else if (n.type == NodeType::Horizontal) {
@@ -488,6 +495,10 @@ struct Gui::Impl {
                 if (n.columns > 0) {
                     const int rows = (n.cellCount + n.columns - 1) / n.columns;
                     h = rows > 0 ? n.cellH * static_cast<float>(rows) + n.gapY * static_cast<float>(rows - 1) : 0;
+                } else if (n.besideW >= 0) {
+                    const float below = static_cast<float>(n.padding.top) + textHeight(n, n.besideW) - n.fixedH;
+                    n.margin.bottom = n.styleMarginBottom + std::max(0, static_cast<int>(std::ceil(below)));
+                    h = n.fixedH;
                 } else
                     h = textHeight(n, n.rect.w - static_cast<float>(n.padding.horizontal())) + static_cast<float>(n.padding.vertical());
                 n.minH = h;
@@ -973,7 +984,9 @@ bool Gui::toggle(bool value, std::string_view text, const GuiStyle& style, const
     if (now) st = static_cast<GuiState>(static_cast<int>(st) + 3);
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
-        m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+        GuiRect caption = inset(r, style.padding);
+        if (const float beside = m.nodes[static_cast<size_t>(idx)].besideW; beside >= 0) caption.w = beside;
+        m.drawText(caption, text, style, style.state(st).textColor);
     }
     m.record("toggle", text, r, style, st).value = now;
     return now;
