@@ -57,6 +57,8 @@ const RigidBody* bodyOf(const SceneObject& o) {
 
 }  // namespace
 
+glm::vec3 PhysicsWorld::pathOf(const Entry& e) { return e.way ? e.way->path : glm::vec3(0.f); }
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     // Pick up whatever the world already holds; later changes arrive as notifications.
     for (SceneObject* o : world_.objects())
@@ -89,11 +91,12 @@ void PhysicsWorld::advance(float frameDt) {
 
 void PhysicsWorld::anchorNewMovers() {
     for (Entry* m : movers_) {
+        Way& way = *m->way;
         if (!participates(*m)) {
-            m->hasFrom = false;
-        } else if (!m->hasFrom) {
-            m->from = m->object->transformPoint(m->collider->center);
-            m->hasFrom = true;
+            way.hasFrom = false;
+        } else if (!way.hasFrom) {
+            way.from = m->object->transformPoint(m->collider->center);
+            way.hasFrom = true;
         }
     }
 }
@@ -120,12 +123,13 @@ void PhysicsWorld::step() {
         if (!participates(*m)) continue;
         m->bounds = m->collider->worldBounds();
         const glm::vec3 at = m->object->transformPoint(m->collider->center);
-        const glm::vec3 path = m->hasFrom ? at - m->from : glm::vec3(0.f);
+        Way& way = *m->way;
+        const glm::vec3 path = way.hasFrom ? at - way.from : glm::vec3(0.f);
         const bool sane = finite(m->bounds) && std::isfinite(path.x) && std::isfinite(path.y) && std::isfinite(path.z);
-        m->path = sane ? path : glm::vec3(0.f);
-        m->from = at;
-        m->hasFrom = sane;
-        if (m->path != glm::vec3(0.f)) m->bounds.encapsulate(Bounds{m->bounds.min - m->path, m->bounds.max - m->path});
+        way.path = sane ? path : glm::vec3(0.f);
+        way.from = at;
+        way.hasFrom = sane;
+        if (way.path != glm::vec3(0.f)) m->bounds.encapsulate(Bounds{m->bounds.min - way.path, m->bounds.max - way.path});
     }
 
     std::vector<Contact> now;
@@ -213,7 +217,7 @@ void PhysicsWorld::onComponentRemoved(Component& c) {
 void PhysicsWorld::onTransformChanged(SceneObject& o) {
     auto it = objects_.find(&o);
     if (it == objects_.end()) return;
-    for (Entry* e : it->second.entries) markDirty(*e);
+    for (Entry* e = it->second.first; e; e = e->nextOfObject) markDirty(*e);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
@@ -231,11 +235,13 @@ void PhysicsWorld::addCollider(Collider& c) {
     Entry& e = it->second;
     e.collider = &c;
     e.object = &c.object();
-    e.seq = nextSeq_++;
+    e.seq = static_cast<uint32_t>(nextSeq_++);
     ObjectInfo& info = objects_[e.object];
-    if (info.entries.empty() && info.ordinal == 0) info.ordinal = nextSeq_++;
-    info.entries.push_back(&e);
-    e.ordinal = info.ordinal;
+    if (!info.first && info.ordinal == 0) info.ordinal = nextSeq_++;
+    Entry** tail = &info.first;
+    while (*tail) tail = &(*tail)->nextOfObject;
+    *tail = &e;
+    e.ordinal = static_cast<uint32_t>(info.ordinal);
     markDirty(e);
 }
 
@@ -246,8 +252,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
     unGrid(e);
     eraseFrom(movers_, &e);
     if (auto oi = objects_.find(e.object); oi != objects_.end()) {
-        eraseFrom(oi->second.entries, &e);
-        if (oi->second.entries.empty()) {
+        for (Entry** link = &oi->second.first; *link; link = &(*link)->nextOfObject)
+            if (*link == &e) {
+                *link = e.nextOfObject;
+                break;
+            }
+        if (!oi->second.first) {
             dropContactsOf(oi->second.ordinal);
             objects_.erase(oi);
         }
@@ -273,7 +283,7 @@ void PhysicsWorld::markSubtreeDirty(SceneObject& root) {
         SceneObject* o = stack.back();
         stack.pop_back();
         if (auto it = objects_.find(o); it != objects_.end())
-            for (Entry* e : it->second.entries) markDirty(*e);
+            for (Entry* e = it->second.first; e; e = e->nextOfObject) markDirty(*e);
         for (SceneObject* ch : o->children()) stack.push_back(ch);
     }
 }
@@ -296,12 +306,11 @@ void PhysicsWorld::classify(Entry& e) {
     e.moving = e.body != nullptr;
     unGrid(e);
     if (e.moving) {
-        if (!was) e.hasFrom = false;  // its way starts at the next step
+        if (!was || !e.way) e.way = std::make_unique<Way>();  // its way starts at the next step
         insertBySeq(movers_, &e);
         return;
     }
-    e.path = glm::vec3(0.f);
-    e.hasFrom = false;
+    e.way.reset();
     eraseFrom(movers_, &e);
     grid(e);
 }
@@ -309,17 +318,16 @@ void PhysicsWorld::classify(Entry& e) {
 void PhysicsWorld::grid(Entry& e) {
     e.bounds = e.collider->worldBounds();
     if (!finite(e.bounds)) return;  // a broken transform touches nothing
-    e.cellMin = cellOf(e.bounds.min);
-    e.cellMax = cellOf(e.bounds.max);
-    if (cellCount(e.cellMin, e.cellMax) > kMaxCellsPerCollider) {
+    const glm::ivec3 lo = cellOf(e.bounds.min), hi = cellOf(e.bounds.max);
+    if (cellCount(lo, hi) > kMaxCellsPerCollider) {
         e.oversized = true;
         insertBySeq(oversized_, &e);
         return;
     }
     e.gridded = true;
-    for (int x = e.cellMin.x; x <= e.cellMax.x; ++x)
-        for (int y = e.cellMin.y; y <= e.cellMax.y; ++y)
-            for (int z = e.cellMin.z; z <= e.cellMax.z; ++z) cells_[cellKey(x, y, z)].push_back(&e);
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) cells_[cellKey(x, y, z)].push_back(&e);
 }
 
 void PhysicsWorld::unGrid(Entry& e) {
@@ -329,9 +337,11 @@ void PhysicsWorld::unGrid(Entry& e) {
     }
     if (!e.gridded) return;
     e.gridded = false;
-    for (int x = e.cellMin.x; x <= e.cellMax.x; ++x)
-        for (int y = e.cellMin.y; y <= e.cellMax.y; ++y)
-            for (int z = e.cellMin.z; z <= e.cellMax.z; ++z) {
+    // Its bounds are those it was gridded with: only movers' bounds change between steps.
+    const glm::ivec3 lo = cellOf(e.bounds.min), hi = cellOf(e.bounds.max);
+    for (int x = lo.x; x <= hi.x; ++x)
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int z = lo.z; z <= hi.z; ++z) {
                 auto it = cells_.find(cellKey(x, y, z));
                 if (it == cells_.end()) continue;
                 eraseFrom(it->second, &e);
@@ -345,7 +355,7 @@ bool PhysicsWorld::participates(const Entry& e) {
 
 bool PhysicsWorld::test(const Entry& a, const Entry& b) const {
     // The way of `a` as seen from `b`: both may have moved in this step.
-    const glm::vec3 path = a.path - b.path;
+    const glm::vec3 path = pathOf(a) - pathOf(b);
     const auto* sa = dynamic_cast<const SphereCollider*>(a.collider);
     const auto* sb = dynamic_cast<const SphereCollider*>(b.collider);
     const auto* ba = dynamic_cast<const BoxCollider*>(a.collider);

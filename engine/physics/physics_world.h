@@ -10,6 +10,7 @@
 // Every other collider sits in a uniform grid that changes only when the world reports a change,
 // so a step costs the same however many far-away static colliders the level has accumulated.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -63,27 +64,32 @@ public:
     void onFieldsChanged(Component& c) override;
 
 private:
-    struct Entry {
-        Collider* collider = nullptr;
-        SceneObject* object = nullptr;
-        uint64_t seq = 0;                 // registration order, for deterministic ordering
-        uint64_t ordinal = 0;             // of its object
-        const RigidBody* body = nullptr;  // the body it moves with, if any
-        bool moving = false;
-        bool dirty = false;
-        bool gridded = false;   // in grid cells
-        bool oversized = false; // too big for cells: in the oversized list
-        glm::ivec3 cellMin{0}, cellMax{0};
-        Bounds bounds;  // of a mover: the whole way of this step
-        uint64_t stamp = 0;
-        // A mover's way: where its volume stood after the previous step, and how far it went since.
+    // A mover's way: where its volume stood after the previous step, and how far it went since.
+    struct Way {
         glm::vec3 from{0.f};
         glm::vec3 path{0.f};
         bool hasFrom = false;
     };
+    // One per collider, and a level accumulates thousands of resting ones: what only movers
+    // need sits behind `way`, and the grid cells are those of `bounds`.
+    struct Entry {
+        Collider* collider = nullptr;
+        SceneObject* object = nullptr;
+        const RigidBody* body = nullptr;  // the body it moves with, if any
+        Entry* nextOfObject = nullptr;    // the object's next collider
+        std::unique_ptr<Way> way;         // movers only
+        uint64_t stamp = 0;
+        uint32_t seq = 0;      // registration order, for deterministic ordering
+        uint32_t ordinal = 0;  // of its object
+        bool moving = false;
+        bool dirty = false;
+        bool gridded = false;   // in grid cells, those `bounds` spans
+        bool oversized = false; // too big for cells: in the oversized list
+        Bounds bounds;  // of a resting collider: where it stands; of a mover: the whole way of this step
+    };
     struct ObjectInfo {
         uint64_t ordinal = 0;
-        std::vector<Entry*> entries;
+        Entry* first = nullptr;  // its colliders in order of addition
     };
     struct Contact {
         uint64_t a = 0, b = 0;  // object ordinals, a < b
@@ -103,6 +109,7 @@ private:
     void unGrid(Entry& e);
     void grid(Entry& e);
     static bool participates(const Entry& e);
+    static glm::vec3 pathOf(const Entry& e);
     bool test(const Entry& a, const Entry& b) const;
     void dropContactsOf(uint64_t ordinal);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -39,19 +41,44 @@ glm::vec3 eulerFromQuat(const glm::quat& q) {
     return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+const std::string* internName(std::string name) {
+    static const std::string empty;
+    if (name.empty()) return &empty;
+    // Set nodes never move, so the pointers stay valid; objects are made on more than one thread.
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<std::string>;
+    std::lock_guard guard(lock);
+    return &*names->insert(std::move(name)).first;
+}
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(internName(std::move(name))), tag_(internName({})) {}
 SceneObject::~SceneObject() = default;
 
+const std::vector<SceneObject*>& SceneObject::noChildren() {
+    static const std::vector<SceneObject*> none;
+    return none;
+}
+
+void SceneObject::addChild(SceneObject* child) {
+    if (!children_) children_ = std::make_unique<std::vector<SceneObject*>>();
+    children_->push_back(child);
+}
+
+void SceneObject::removeChild(SceneObject* child) {
+    if (children_) children_->erase(std::remove(children_->begin(), children_->end(), child), children_->end());
+}
+
 void SceneObject::setTag(std::string tag) {
-    if (tag == tag_) return;
-    std::string old = std::move(tag_);
-    tag_ = std::move(tag);
+    if (tag == *tag_) return;
+    const std::string& old = *tag_;
+    tag_ = internName(std::move(tag));
     if (!prototype_) world_->tagChanged(*this, old);
 }
 
 std::string SceneObject::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
+    if (!parent_) return *name_;
+    return parent_->path() + "/" + *name_;
 }
 
 void SceneObject::setActive(bool active) {
@@ -65,15 +92,15 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!prototype_) world_->notifyActiveChanged(*this);
-    for (auto* c : children_) c->refreshActiveInHierarchy(now);
+    for (auto* c : children()) c->refreshActiveInHierarchy(now);
 }
 
 void SceneObject::setParent(SceneObject* parent) {
     if (parent == parent_ || parent == this) return;
     SceneObject* old = parent_;
-    if (old) old->children_.erase(std::remove(old->children_.begin(), old->children_.end(), this), old->children_.end());
+    if (old) old->removeChild(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->addChild(this);
     if (!prototype_) world_->reparented(*this, old);
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     transformChanged();
@@ -82,8 +109,8 @@ void SceneObject::setParent(SceneObject* parent) {
 SceneObject* SceneObject::find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view head = nameOrPath.substr(0, slash);
-    for (auto* c : children_) {
-        if (c->destroyed_ || c->name_ != head) continue;
+    for (auto* c : children()) {
+        if (c->destroyed_ || *c->name_ != head) continue;
         if (slash == std::string_view::npos) return c;
         if (auto* deeper = c->find(nameOrPath.substr(slash + 1))) return deeper;
     }
@@ -160,7 +187,7 @@ void SceneObject::transformChanged() {
     worldDirty_ = true;
     ++transformVersion_;
     if (!prototype_) world_->notifyTransformChanged(*this);
-    for (auto* c : children_) c->transformChanged();
+    for (auto* c : children()) c->transformChanged();
 }
 
 Component* SceneObject::getComponent(std::string_view className) const {

@@ -15,6 +15,10 @@ namespace vollary {
 
 class World;
 
+// The one shared, immutable copy of a name or tag. Every clone of a segment carries the same few
+// names, so objects point at these instead of holding a string each; they live for the program.
+const std::string* internName(std::string name);
+
 class SceneObject {
 public:
     SceneObject(World& world, std::string name);
@@ -22,9 +26,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& name() const { return *name_; }
+    void setName(std::string name) { name_ = internName(std::move(name)); }
+    const std::string& tag() const { return *tag_; }
     void setTag(std::string tag);
     // "Parent/Child" from the root down.
     std::string path() const;
@@ -37,8 +41,11 @@ public:
     // Hierarchy. Setting a parent keeps the local transform.
     SceneObject* parent() const { return parent_; }
     void setParent(SceneObject* parent);
-    const std::vector<SceneObject*>& children() const { return children_; }
-    SceneObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<SceneObject*>& children() const { return children_ ? *children_ : noChildren(); }
+    SceneObject* child(size_t index) const {
+        const auto& kids = children();
+        return index < kids.size() ? kids[index] : nullptr;
+    }
     // A direct child by name, or a path "A/B" below this object.
     SceneObject* find(std::string_view nameOrPath) const;
 
@@ -91,7 +98,7 @@ public:
     template <class T>
     T* getComponentInChildren() const {
         if (auto* t = getComponent<T>()) return t;
-        for (auto* ch : children_)
+        for (auto* ch : children())
             if (auto* t = ch->getComponentInChildren<T>()) return t;
         return nullptr;
     }
@@ -115,26 +122,31 @@ private:
     void attach(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy(bool parentActive);
     void transformChanged();
+    static const std::vector<SceneObject*>& noChildren();
+    void addChild(SceneObject* child);
+    void removeChild(SceneObject* child);
 
     World* world_;
-    std::string name_;
-    std::string tag_;
+    const std::string* name_;
+    const std::string* tag_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool keep_ = false;
     bool prototype_ = false;
+    // Kept beside the other flags so that they share one word.
+    bool eulerHintValid_ = true;
+    mutable bool worldDirty_ = true;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    // Most objects are leaves: the list is made with the first child (and then kept).
+    std::unique_ptr<std::vector<SceneObject*>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     glm::vec3 eulerHint_{0.f};
-    bool eulerHintValid_ = true;
     mutable glm::mat4 worldMatrix_{1.f};
-    mutable bool worldDirty_ = true;
     uint64_t transformVersion_ = 0;
 };
 

@@ -21,7 +21,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
         prototypeStore_.push_back(std::move(obj));
         if (parent) {
             ref.parent_ = parent;
-            parent->children_.push_back(&ref);
+            parent->addChild(&ref);
             ref.activeInHierarchy_ = parent->activeInHierarchy_;
         }
         return ref;
@@ -29,7 +29,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
     objects_.push_back(std::move(obj));
     if (parent) {
         ref.parent_ = parent;
-        parent->children_.push_back(&ref);
+        parent->addChild(&ref);
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
     } else {
         roots_.push_back(&ref);
@@ -107,7 +107,8 @@ std::vector<SceneObject*> World::objects() const {
             SceneObject* o = stack.back();
             stack.pop_back();
             out.push_back(o);
-            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            const auto& kids = o->children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
                 if (!(*it)->destroyed_) stack.push_back(*it);
         }
     }
@@ -118,14 +119,14 @@ SceneObject* World::find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view head = nameOrPath.substr(0, slash);
     for (auto* r : roots_) {
-        if (r->destroyed_ || r->name_ != head) continue;
+        if (r->destroyed_ || *r->name_ != head) continue;
         if (slash == std::string_view::npos) return r;
         if (auto* o = r->find(nameOrPath.substr(slash + 1))) return o;
     }
     if (slash != std::string_view::npos) return nullptr;
     // A bare name may also be a child anywhere.
     for (auto& o : objects_)
-        if (!o->destroyed_ && o->name_ == nameOrPath) return o.get();
+        if (!o->destroyed_ && *o->name_ == nameOrPath) return o.get();
     return nullptr;
 }
 
@@ -227,7 +228,7 @@ void World::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) c->destroyed_ = true;
     anyDestroyed_ = true;
-    for (auto* ch : o.children_) markDestroyed(*ch);
+    for (auto* ch : o.children()) markDestroyed(*ch);
 }
 
 void World::flushDestroyed() {
@@ -239,13 +240,13 @@ void World::flushDestroyed() {
             for (auto* obs : observers_) obs->onComponentRemoved(*c);
             c->onDestroy();
         }
-        if (!o->tag_.empty()) {
-            auto [b, e] = byTag_.equal_range(o->tag_);
+        if (!o->tag_->empty()) {
+            auto [b, e] = byTag_.equal_range(*o->tag_);
             for (auto it = b; it != e; ++it)
                 if (it->second == o.get()) { byTag_.erase(it); break; }
         }
         SceneObject* p = o->parent_;
-        if (p && !p->destroyed_) p->children_.erase(std::remove(p->children_.begin(), p->children_.end(), o.get()), p->children_.end());
+        if (p && !p->destroyed_) p->removeChild(o.get());
     }
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&frameList_, &afterList_, &guiList_, &sceneLoadedList_, &pendingCreate_, &pendingStart_})
@@ -293,7 +294,7 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
         for (auto it = b; it != e; ++it)
             if (it->second == &o) { byTag_.erase(it); break; }
     }
-    if (!o.tag_.empty()) byTag_.emplace(o.tag_, &o);
+    if (!o.tag_->empty()) byTag_.emplace(*o.tag_, &o);
 }
 
 void World::reparented(SceneObject& o, SceneObject* oldParent) {
