@@ -17,13 +17,15 @@ void registerVollaryScenes(Engine& engine) {
         if (name == "Zintaro") entry.build = buildZintaroScene;
         engine.addScene(std::move(entry));
     }
-    engine.addScene({"RunnerTest", buildRunnerTestScene});
 }
+
+void registerRunnerTestScene(Engine& engine) { engine.addScene({"RunnerTest", buildRunnerTestScene}); }
 
 GameDefinition vollaryGame() {
     GameDefinition g;
     g.firstScene = "StartMenu";
     g.registerScenes = registerVollaryScenes;
+    g.registerRunnerScenes = registerRunnerTestScene;
     g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
     g.enableAutopilot = enableAutopilot;
     return g;
