@@ -10,6 +10,7 @@
 #include "game/pilot/autopilot.h"
 #include "game/scenes/game_definition.h"
 #include "game/shell/game_config.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -25,9 +26,7 @@ struct Arcade {
 
     explicit Arcade(uint64_t seed) {
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.seed = seed;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions(seed);
         engine = std::make_unique<Engine>(std::move(o));
         engine->log().setKeep(false);
         registerVollaryScenes(*engine);
@@ -79,9 +78,7 @@ void BM_AutopilotTubes(benchmark::State& state) {
     for (auto _ : state) {
         // As the headless runner does it: the seed, the scene, the pilot.
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.seed = seed;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions(seed);
         Engine e(std::move(o));
         e.log().setKeep(false);
         registerVollaryScenes(e);

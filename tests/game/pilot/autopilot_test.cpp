@@ -8,6 +8,7 @@
 #include "game/pilot/autopilot.h"
 #include "game/scenes/game_definition.h"
 #include "game/shell/game_config.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -20,9 +21,7 @@ struct PilotRun {
 
     explicit PilotRun(uint64_t seed) {
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.seed = seed;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions(seed);
         engine = std::make_unique<Engine>(std::move(o));
         registerVollaryScenes(*engine);
         EXPECT_TRUE(engine->openScene("Zintaro"));
@@ -39,8 +38,7 @@ TEST(Autopilot, AttachesOnceToTheArcadeBirdOnly) {
     enableAutopilot(*r.engine);
     enableAutopilot(*r.engine);
     EXPECT_EQ(r.bird->getComponents<Autopilot>().size(), 1u);
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine empty(std::move(o));
     enableAutopilot(empty);  // no bird: nothing happens
     EXPECT_EQ(empty.world().objectCount(), 0u);
