@@ -13,7 +13,7 @@ Connection::Connection(const std::string& file, bool create, bool readOnly) : fi
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     try {
-        exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000; PRAGMA mmap_size = 268435456;");
+        exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000; PRAGMA mmap_size = 1073741824;");
     } catch (const StorageError& e) {
         sqlite3_close_v2(db_);
         throw StorageError(file + ": " + e.what());

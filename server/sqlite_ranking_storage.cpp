@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -124,11 +126,17 @@ struct SqliteRankingStorage::Impl {
             std::vector<WriteJob*> jobs;
             {
                 std::unique_lock lock(queueMutex);
-                queueReady.wait(lock, [this] { return stopping || !queue.empty(); });
+                queueReady.wait(lock, [this] { return stopping || (!queue.empty() && !writerHeld); });
                 if (queue.empty()) return;  // stopping, nothing left
                 jobs.swap(queue);
+                writerBusy = true;
             }
             commitBatch(jobs);
+            {
+                std::lock_guard lock(queueMutex);
+                writerBusy = false;
+            }
+            writerIdle.notify_all();
         }
     }
 
@@ -171,35 +179,79 @@ struct SqliteRankingStorage::Impl {
             else
                 jobs[i]->done.set_value();
         }
-        if (walPages >= walLimitPages) truncateWal();
+        buildMissingBoards(changes);
     }
 
-    // Passive checkpoints never wait, so under a steady stream of readers the log is never wholly copied
-    // back and grows without end. Past its bound the writer, between batches, waits for the readers of
-    // older snapshots, copies everything back and empties the file.
-    int walPages = 0;  // frames in the log after the last commit, from the commit hook
-    int walLimitPages = 0;
-    void truncateWal() {
-        // A checkpoint already running would make this one give up at once; wait for it instead.
-        std::lock_guard running(checkpointRunning);
-        if (sqlite3_wal_checkpoint_v2(writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
-            SQLITE_OK)
-            walPages = 0;
+    // Boards written to but not held (a new day or week, or a bulk import after opening) are built here,
+    // between batches, from the writer's own view of the file: no commit can come between the reading
+    // and the holding, and no download waits behind the build.
+    void buildMissingBoards(const std::vector<BestChange>& changes) {
+        std::vector<BoardKey> missing;
+        {
+            std::lock_guard lock(cacheMutex);
+            for (const auto& c : changes)
+                if (!boards.find(c.key) && std::find(missing.begin(), missing.end(), c.key) == missing.end())
+                    missing.push_back(c.key);
+        }
+        for (const auto& key : missing) {
+            try {
+                DistinctPoints points = readBoard(*writer, key);
+                std::lock_guard lock(cacheMutex);
+                if (!boards.find(key)) boards.hold(key, std::move(points));
+            } catch (const StorageError&) {
+                // A download builds it from the file instead.
+            }
+        }
+    }
+
+    static DistinctPoints readBoard(Connection& conn, const BoardKey& key) {
+        DistinctPoints points;
+        Query q(conn, kDistinctPoints);
+        q.bind(1, key.game).bind(2, key.board).bind(3, key.period);
+        while (q.step()) points.insert({q.integer(0), q.integer(1)});
+        return points;
     }
 
     // Checkpoints run on a thread and connection of their own, so copying the log back into the file
     // and its fsync never hold up a commit.
     std::mutex checkpointMutex;
-    std::mutex checkpointRunning;  // held while either kind of checkpoint runs
     std::condition_variable checkpointWanted;
     bool checkpointDue = false;
     bool checkpointStopping = false;
     std::thread checkpointThread;
 
+    // Passive checkpoints never wait, so under a steady stream of readers and writers the log is never
+    // wholly copied back and grows without end. Past its bound the checkpoint thread holds the writer
+    // between two batches, copies back what the passive checkpoints left, waits for the readers of
+    // older snapshots and empties the file.
+    std::atomic<int> walPages{0};  // frames in the log after the last commit, from the commit hook
+    int walLimitPages = 0;
+    bool writerHeld = false;  // under queueMutex: no batch starts while the log is emptied
+    bool writerBusy = false;  // under queueMutex: a batch is being committed
+    std::condition_variable writerIdle;
+
+    void truncateLog(Connection& conn) {
+        // Most of the log is copied back first without holding anyone, so the writer is held only for
+        // the tail that arrived meanwhile and the readers' last snapshots.
+        sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        {
+            std::unique_lock lock(queueMutex);
+            writerHeld = true;
+            writerIdle.wait(lock, [this] { return !writerBusy || stopping; });
+        }
+        if (sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+            walPages = 0;
+        {
+            std::lock_guard lock(queueMutex);
+            writerHeld = false;
+        }
+        queueReady.notify_all();
+    }
+
     static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
         auto* impl = static_cast<Impl*>(self);
         impl->walPages = pages;
-        if (pages >= kCheckpointPages) {
+        if (pages >= kCheckpointPages || pages >= impl->walLimitPages) {
             {
                 std::lock_guard lock(impl->checkpointMutex);
                 impl->checkpointDue = true;
@@ -216,9 +268,10 @@ struct SqliteRankingStorage::Impl {
             if (checkpointStopping) break;
             checkpointDue = false;
             lock.unlock();
-            // Passive: takes what no reader still needs and never waits; busy results are retried later.
-            {
-                std::lock_guard running(checkpointRunning);
+            if (walPages >= walLimitPages) {
+                truncateLog(*conn);
+            } else {
+                // Passive: takes what no reader still needs and never waits; busy results are retried later.
                 sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             lock.lock();
@@ -336,11 +389,7 @@ struct SqliteRankingStorage::Impl {
     // Called with the read lock and cacheMutex held, so no write can slip between the file and the index.
     DistinctPoints& distinctPoints(Connection& conn, const BoardKey& key) {
         if (auto* held = boards.find(key)) return *held;
-        DistinctPoints points;
-        Query q(conn, kDistinctPoints);
-        q.bind(1, key.game).bind(2, key.board).bind(3, key.period);
-        while (q.step()) points.insert({q.integer(0), q.integer(1)});
-        return boards.hold(key, std::move(points));
+        return boards.hold(key, readBoard(conn, key));
     }
 };
 

@@ -19,7 +19,7 @@ struct ResultCounts {
 
 struct SqliteStorageOptions {
     // Past this the log (the -wal file) is copied back and emptied even while readers keep coming.
-    std::int64_t walLimitBytes = 32 * 1024 * 1024;
+    std::int64_t walLimitBytes = 24 * 1024 * 1024;
 };
 
 class SqliteRankingStorage final : public RankingStorage {

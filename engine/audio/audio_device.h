@@ -24,7 +24,8 @@ public:
 
 // Opens nothing and never pulls.
 std::unique_ptr<AudioDevice> makeNullAudioDevice();
-// The default output through SDL2 (48 kHz stereo float, callback on SDL's audio thread).
-std::unique_ptr<AudioDevice> makeSdlAudioDevice();
+// The platform's own output: SDL2 on the desktop (48 kHz stereo float, callback on SDL's audio
+// thread), Web Audio in the browser (pulled on the page's thread; silent until the first gesture).
+std::unique_ptr<AudioDevice> makeDefaultAudioDevice();
 
 }  // namespace vollary

@@ -110,7 +110,7 @@ float AudioSystem::clipDuration(std::string_view name) const {
 
 // ---- Device ---------------------------------------------------------------------
 
-bool AudioSystem::openDevice() { return openDevice(makeSdlAudioDevice()); }
+bool AudioSystem::openDevice() { return openDevice(makeDefaultAudioDevice()); }
 
 bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     closeDevice();
@@ -133,10 +133,12 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     device_ = std::move(device);
     pulled_ = device_->pullsAudio();
     // The music takes a moment to make: do it now, off the main thread, before a scene asks for it.
+#if !defined(__EMSCRIPTEN__)
     if (!preload_.joinable())
         preload_ = std::thread([] {
             for (const char* n : kBuiltins) builtinClip(n);
         });
+#endif
     return true;
 }
 

@@ -67,6 +67,6 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioDevice> makeSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
+std::unique_ptr<AudioDevice> makeDefaultAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
 
 }  // namespace vollary

@@ -114,6 +114,8 @@ public:
 private:
     // Sets up and adds the transfer; a request that cannot start is finished with its error.
     void startTransfer(const std::shared_ptr<HttpRequest>& req);
+    // Ends every request still going (the client is going away).
+    void endAll();
     // Collects the transfers curl has ended; waits up to `wait` for activity first.
     void advance(std::chrono::milliseconds wait);
 

@@ -1,6 +1,10 @@
 #pragma once
 // Small OpenGL helpers shared by the 3D renderer and the 2D layer.
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

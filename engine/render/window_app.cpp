@@ -106,6 +106,10 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
 
 }  // namespace
 
+void openExternally(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+}
+
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 
@@ -235,7 +239,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // Screenshots step at a steady 60 per second so the same scene gives the same picture.
-        dt = screenshot ? 1.f / 60.f : std::clamp(dt, 0.f, 0.1f);
+        dt = options.fixedStep > 0 ? static_cast<float>(options.fixedStep)
+             : screenshot             ? 1.f / 60.f
+                                      : std::clamp(dt, 0.f, 0.1f);
         if (options.beforeFrame) options.beforeFrame(engine, frame);
         engine.frame(dt);
 

@@ -20,6 +20,8 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string screenshotPath;
     int frames = -1;  // -1 = until closed
+    // Above 0: every frame steps the game by exactly this much, whatever the wall clock says.
+    double fixedStep = 0;
     std::function<void(Engine&, uint64_t frame)> beforeFrame;
     // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
     bool printStartupTime = false;
@@ -31,6 +33,9 @@ struct WindowOptions {
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the
 // GL context or the screenshot failed.
 int runWindowed(Engine& engine, const WindowOptions& options);
+
+// Opens an address in the system's browser or mail program (a new tab in the browser build).
+void openExternally(const std::string& url);
 
 // Marks the start of the process for the start-up measurement; call first thing in main.
 // Without a call, the time is counted from when the program's libraries were loaded.

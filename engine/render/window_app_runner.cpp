@@ -2,8 +2,6 @@
 
 #include <iostream>
 
-#include <SDL.h>
-
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
 
@@ -26,9 +24,7 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     }
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
     if (o.screenshotPath.empty())
-        engine->platform().setOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) std::cerr << "vollary: cannot open " << url << ": " << SDL_GetError() << "\n";
-        });
+        engine->platform().setOpener(&openExternally);
     engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
 
     WindowOptions w;
@@ -37,27 +33,35 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.fullscreen = o.fullscreen;
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
-    ScenarioSession session(std::move(script));
-    std::string failure;
-    w.beforeFrame = [&](Engine& e, uint64_t frame) {
-        if (!failure.empty()) return;
+    if (o.dtSet) w.fixedStep = o.dt;
+    // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
+    struct Shared {
+        explicit Shared(Script s) : session(std::move(s)) {}
+        ScenarioSession session;
+        std::string failure;
+        int frames = -1;
+    };
+    auto shared = std::make_shared<Shared>(std::move(script));
+    shared->frames = w.frames;
+    w.beforeFrame = [shared](Engine& e, uint64_t frame) {
+        if (!shared->failure.empty()) return;
         try {
-            session.beforeFrame(e, static_cast<int>(frame));
+            shared->session.beforeFrame(e, static_cast<int>(frame));
         } catch (const ScriptError& err) {
-            failure = err.what();
+            shared->failure = err.what();
             e.platform().quit();
         }
     };
-    engine->afterFrame = [&](Engine& e) {
-        const bool last = w.frames > 0 && static_cast<int>(e.time().frame) >= w.frames;
-        session.afterFrame(e, last);
+    engine->afterFrame = [shared](Engine& e) {
+        const bool last = shared->frames > 0 && static_cast<int>(e.time().frame) >= shared->frames;
+        shared->session.afterFrame(e, last);
     };
     const int status = runWindowed(*engine, w);
-    if (!failure.empty()) {
-        std::cerr << "vollary: " << failure << "\n";
+    if (!shared->failure.empty()) {
+        std::cerr << "vollary: " << shared->failure << "\n";
         return 2;
     }
-    if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
+    if (!o.dumpPath.empty() && !shared->session.writeDump(o.dumpPath)) {
         std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";
         return 1;
     }

@@ -74,6 +74,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
                 size_t pos = 0;
                 o.dt = std::stod(v, &pos);
                 if (pos != v.size() || !(o.dt > 0) || o.dt > 10) throw 0;
+                o.dtSet = true;
             } catch (...) {
                 error = "--dt must be a number of seconds above 0 and at most 10, not '" + v + "'";
                 return false;

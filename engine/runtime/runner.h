@@ -20,6 +20,7 @@ struct RunnerOptions {
     int frames = 600;
     bool framesSet = false;
     double dt = 1.0 / 60.0;
+    bool dtSet = false;  // in a window or page: every frame steps exactly dt
     std::optional<uint64_t> seed;
     int screenWidth = 1080, screenHeight = 1920;
     bool screenSet = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "engine/settings/value_store.h"
 
 namespace vollary {
 namespace {
@@ -23,92 +24,6 @@ constexpr int kSchemaVersion = 1;
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
 
-using Value = std::variant<int, std::string>;
-
-struct Entry {
-    Value value;
-    bool dirty = false;
-};
-using EntryMap = std::map<std::string, Entry, std::less<>>;
-
-// The in-memory copy every read comes from, and the keys changed since the last commit.
-// Map nodes never move and keys are never erased, so the dirty list can hold iterators.
-class ValueStore : public StoredSettings {
-public:
-    int getInt(std::string_view key, int defaultValue) const override {
-        auto it = values_.find(key);
-        if (it == values_.end()) return defaultValue;
-        const int* v = std::get_if<int>(&it->second.value);
-        return v ? *v : defaultValue;
-    }
-
-    void setInt(std::string_view key, int value) override {
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            it = values_.emplace(std::string(key), Entry{value}).first;
-        } else if (int* v = std::get_if<int>(&it->second.value)) {
-            if (*v == value) return;
-            *v = value;
-        } else {
-            it->second.value = value;
-        }
-        markDirty(it);
-    }
-
-    std::string getString(std::string_view key, std::string_view defaultValue) const override {
-        auto it = values_.find(key);
-        if (it != values_.end()) {
-            if (const std::string* v = std::get_if<std::string>(&it->second.value)) return *v;
-        }
-        return std::string(defaultValue);
-    }
-
-    void setString(std::string_view key, std::string_view value) override {
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            it = values_.emplace(std::string(key), Entry{std::string(value)}).first;
-        } else if (std::string* v = std::get_if<std::string>(&it->second.value)) {
-            if (*v == value) return;
-            v->assign(value);
-        } else {
-            it->second.value = std::string(value);
-        }
-        markDirty(it);
-    }
-
-    bool has(std::string_view key) const override { return values_.find(key) != values_.end(); }
-
-    nlohmann::ordered_json toJson() const override {
-        nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        for (const auto& [key, entry] : values_) {
-            std::visit([&](const auto& v) { out[key] = v; }, entry.value);
-        }
-        return out;
-    }
-
-protected:
-    void markDirty(EntryMap::iterator it) {
-        if (it->second.dirty) return;
-        it->second.dirty = true;
-        dirty_.push_back(it);
-    }
-    void markAllDirty() {
-        for (auto it = values_.begin(); it != values_.end(); ++it) markDirty(it);
-    }
-    void clearDirty() {
-        for (auto it : dirty_) it->second.dirty = false;
-        dirty_.clear();
-    }
-
-    EntryMap values_;
-    std::vector<EntryMap::iterator> dirty_;
-};
-
-class MemoryStore final : public ValueStore {
-public:
-    void commit() override { clearDirty(); }
-    Stats stats() const override { return {}; }
-};
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -288,7 +203,7 @@ private:
         }
 
         sqlite3_stmt* s = select_.get();
-        EntryMap read;
+        StoredEntryMap read;
         size_t skipped = 0;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             std::string key = columnText(s, 0);
@@ -296,11 +211,11 @@ private:
             if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
                 sqlite3_int64 v = sqlite3_column_int64(s, 2);
                 if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                    read.emplace(std::move(key), Entry{static_cast<int>(v)});
+                    read.emplace(std::move(key), StoredEntry{static_cast<int>(v)});
                     continue;
                 }
             } else if (kind == kKindText && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-                read.emplace(std::move(key), Entry{columnText(s, 3)});
+                read.emplace(std::move(key), StoredEntry{columnText(s, 3)});
                 continue;
             }
             ++skipped;
@@ -530,6 +445,5 @@ std::unique_ptr<StoredSettings> StoredSettings::open(const std::filesystem::path
     return std::make_unique<SqliteStore>(file, log);
 }
 
-std::unique_ptr<StoredSettings> StoredSettings::inMemory() { return std::make_unique<MemoryStore>(); }
 
 }  // namespace vollary

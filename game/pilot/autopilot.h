@@ -2,6 +2,7 @@
 // The built-in pilot: flies the arcade bird through the gaps by looking at the tube colliders of
 // the segments ahead and at the bird's physics, pressing the same key a player would.
 #include "engine/scene/world.h"
+#include "game/pilot/flight_plan.h"
 
 namespace vollary {
 
@@ -18,9 +19,11 @@ private:
     // The space key is down (pressed last frame); it must go up before the next flap.
     bool holding = false;
     int flaps = 0;
+    long long rollouts = 0;  // predictions made so far
+    pilot::Course course_;   // kept to reuse its storage
 
 public:
-    VOLLARY_COMPONENT(Autopilot, safetyMargin, horizon, holding, flaps)
+    VOLLARY_COMPONENT(Autopilot, safetyMargin, horizon, holding, flaps, rollouts)
 };
 
 // Attaches the pilot to the arcade bird of the loaded scene, once; does nothing without one.

@@ -7,6 +7,7 @@
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/pilot/autopilot.h"
 #include "game/scenes/game_definition.h"
+#include "game/scenes/zintaro_layout.h"
 #include "game/shell/game_config.h"
 #include "tests/support/quiet_engine.h"
 
@@ -58,6 +59,10 @@ TEST(Autopilot, FliesThroughTheGapsPressingSpace) {
     while (r.h->velocity > 0 && r.h->tubes() < 25 && frames < 4000) {
         r.engine->frame(1.f / 60.f);
         ++frames;
+        // Between the ground and the ceiling all the way.
+        const float y = r.bird->position().y;
+        ASSERT_GT(y, zintaro::kGroundTop) << "frame " << frames;
+        ASSERT_LT(y, zintaro::kTubeTop) << "frame " << frames;
     }
     EXPECT_GE(r.h->tubes(), 25) << "crashed after " << frames << " frames";
     auto* pilot = r.bird->getComponent<Autopilot>();

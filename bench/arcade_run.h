@@ -1,0 +1,42 @@
+#pragma once
+// The arcade scene as the headless runner opens it, for the benchmarks.
+#include <memory>
+
+#include "engine/physics/rigid_body.h"
+#include "engine/runtime/engine.h"
+#include "game/flight/f_player_horizontal_movement.h"
+#include "game/scenes/game_definition.h"
+#include "game/shell/game_config.h"
+
+namespace vollary::bench {
+
+inline constexpr float kDt = 1.f / 60.f;
+
+struct ArcadeRun {
+    std::unique_ptr<Engine> engine;
+    SceneObject* bird = nullptr;
+    FPlayerHorizontalMovement* h = nullptr;
+    RigidBody* rb = nullptr;
+
+    explicit ArcadeRun(uint64_t seed) {
+        GameConfig::setBaseURLOverride("http://127.0.0.1:1");
+        Engine::Options o;
+        o.seed = seed;
+        o.echoLog = false;
+        engine = std::make_unique<Engine>(std::move(o));
+        engine->log().setKeep(false);
+        registerVollaryScenes(*engine);
+        engine->openScene("Zintaro");
+        bird = engine->world().find("Bird");
+        h = dynamic_cast<FPlayerHorizontalMovement*>(bird->getComponent("FPlayerHorizontalMovement"));
+        rb = bird->getComponent<RigidBody>();
+    }
+    // Flying without crashing: the bird flies level, in front of the tubes' depth.
+    void hover() {
+        rb->useGravity = false;
+        bird->setPosition({0.f, 2.f, 20.f});
+        engine->frame(kDt);
+    }
+};
+
+}  // namespace vollary::bench

@@ -1,0 +1,252 @@
+// The game in a browser page: a WebGL 2 context on the page's canvas, the page's key, mouse and touch
+// events fed into the engine, one engine frame per animation frame. The canvas fills the window and
+// follows its resizes and the device pixel ratio.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/gui/gui.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_ui.h"
+#include "engine/render/window_app.h"
+#include "engine/runtime/engine.h"
+
+namespace vollary {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+double gProcessStartMs = emscripten_get_now();
+double gStartupSeconds = -1;
+
+std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
+    const std::string_view code = e.code;
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (code[3] - 'A'));
+    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code[5] - '0'));
+    static const std::unordered_map<std::string_view, Key> named = {
+        {"Space", Key::Space},         {"Escape", Key::Escape},       {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},      {"ArrowRight", Key::Right},
+        {"Enter", Key::Return},        {"NumpadEnter", Key::Return},  {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},             {"ControlLeft", Key::LeftCtrl}, {"ControlRight", Key::RightCtrl},
+        {"BrowserBack", Key::Escape},
+    };
+    if (auto it = named.find(code); it != named.end()) return it->second;
+    return std::nullopt;
+}
+
+struct Page {
+    Engine* engine = nullptr;
+    WindowOptions options;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<OverlayTracker> overlays;
+    int width = 1, height = 1;  // drawing-buffer pixels
+    double ratio = 1;           // drawing-buffer pixels per CSS pixel
+    std::unordered_map<long, int> fingers;
+    int nextFinger = 0;
+    double lastMs = 0;
+    uint64_t frame = 0;
+};
+
+void resizeCanvas(Page& p) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5);
+    p.width = std::max(1, static_cast<int>(cssW * p.ratio + 0.5));
+    p.height = std::max(1, static_cast<int>(cssH * p.ratio + 0.5));
+    emscripten_set_canvas_element_size(kCanvas, p.width, p.height);
+    p.engine->platform().setScreenSize(p.width, p.height);
+}
+
+glm::vec2 toPixels(const Page& p, long cssX, long cssY) {
+    return {static_cast<float>(static_cast<double>(cssX) * p.ratio),
+            static_cast<float>(static_cast<double>(cssY) * p.ratio)};
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+    resizeCanvas(*static_cast<Page*>(user));
+    return EM_FALSE;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    Input& in = static_cast<Page*>(user)->engine->input();
+    const auto key = mapKey(*e);
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+        if (key && !e->repeat) in.pressKey(*key);
+        // One printable character (the browser names other keys with words: "Shift", "Enter").
+        const size_t n = std::strlen(e->key);
+        const bool printable = n > 0 && (n == 1 || static_cast<unsigned char>(e->key[0]) >= 0x80) && !e->ctrlKey &&
+                               !e->metaKey && !e->altKey;
+        if (printable) in.type(e->key);
+    } else if (key) {
+        in.releaseKey(*key);
+    }
+    // Space and the arrows would scroll the page; Backspace and Tab would leave it.
+    return key.has_value() ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    Page& p = *static_cast<Page*>(user);
+    Input& in = p.engine->input();
+    // Client coordinates: the canvas fills the window from its top-left corner, and an up outside
+    // the canvas (on the window) has no target of its own.
+    const glm::vec2 at = toPixels(p, e->clientX, e->clientY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: in.mouseMove(at); break;
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (e->button == 0) in.mouseDown(at);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (e->button == 0) in.mouseUp(at);
+            break;
+        default: break;
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    // Browsers report pixels (or lines); the GUI counts notches of about 100 pixels, up positive.
+    const double scale = e->deltaMode == DOM_DELTA_PIXEL ? 1.0 / 100.0 : (e->deltaMode == DOM_DELTA_LINE ? 1.0 / 3.0 : 1.0);
+    static_cast<Page*>(user)->engine->input().wheel(static_cast<float>(-e->deltaY * scale));
+    return EM_TRUE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    Page& p = *static_cast<Page*>(user);
+    Input& in = p.engine->input();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const glm::vec2 at = toPixels(p, t.clientX, t.clientY);
+        auto it = p.fingers.find(t.identifier);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART || it == p.fingers.end()) {
+            if (type != EMSCRIPTEN_EVENT_TOUCHSTART && it == p.fingers.end()) continue;
+            it = p.fingers.insert_or_assign(t.identifier, p.nextFinger++).first;
+            in.touch(it->second, TouchPhase::Began, at);
+            continue;
+        }
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            in.touch(it->second, TouchPhase::Moved, at);
+        } else {
+            in.touch(it->second, TouchPhase::Ended, at);
+            p.fingers.erase(it);
+        }
+    }
+    // Touches handled here must not also arrive as mouse clicks.
+    return EM_TRUE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
+    // Keys held while the page loses focus would stay down for ever.
+    Input& in = static_cast<Page*>(user)->engine->input();
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+        if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
+    return EM_FALSE;
+}
+
+// clang-format off
+// The page's own frame timer: the test and the page read these.
+EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs), {
+    var s = globalThis.vollaryStats || (globalThis.vollaryStats = { frames: 0, firstFrameMs: -1, times: [] });
+    s.frames = frame;
+    if (frame === 1) s.firstFrameMs = startupMs;
+    var now = performance.now();
+    s.times.push(now);
+    if (s.times.length > 240) s.times.shift();
+    if (s.times.length > 1) s.fps = (s.times.length - 1) * 1000 / (now - s.times[0]);
+});
+// clang-format on
+
+void frame(void* user) {
+    Page& p = *static_cast<Page*>(user);
+    Engine& engine = *p.engine;
+    if (engine.platform().quitRequested()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    const double now = emscripten_get_now();
+    const float dt = p.options.fixedStep > 0 ? static_cast<float>(p.options.fixedStep)
+                     : p.frame == 0          ? 1.f / 60.f
+                                             : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
+    p.lastMs = now;
+    if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
+    engine.frame(dt);
+    p.renderer->renderScene(p.width, p.height, engine.time().time);
+    p.overlays->paint(p.renderer->canvas(), p.width, p.height);
+    paintGui(p.renderer->canvas(), engine.gui().drawList());
+    p.renderer->flush2D(p.width, p.height);
+    ++p.frame;
+    if (p.frame == 1) gStartupSeconds = (emscripten_get_now() - gProcessStartMs) / 1000.0;
+    vollary_page_frame_drawn(static_cast<double>(p.frame), gStartupSeconds * 1000.0);
+    if (p.options.frames > 0 && p.frame >= static_cast<uint64_t>(p.options.frames)) emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+// clang-format off
+EM_JS(void, vollary_open_address, (const char* url), {
+    var u = UTF8ToString(url);
+    if (/^(https?|mailto):/i.test(u)) globalThis.open(u, '_blank', 'noopener');
+});
+// clang-format on
+
+void openExternally(const std::string& url) { vollary_open_address(url.c_str()); }
+
+void markProcessStart() { gProcessStartMs = emscripten_get_now(); }
+double startupSeconds() { return gStartupSeconds; }
+
+int runWindowed(Engine& engine, const WindowOptions& options) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_TRUE;
+    attrs.alpha = EM_FALSE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (context <= 0) {
+        std::fprintf(stderr, "vollary: this browser cannot give the page a WebGL 2 context\n");
+        return 3;
+    }
+    emscripten_webgl_make_context_current(context);
+
+    // Lives as long as the page: the main loop below never returns to the caller.
+    auto* page = new Page;
+    page->engine = &engine;
+    page->options = options;
+    page->renderer = std::make_unique<GlRenderer>(engine.world());
+    page->overlays = std::make_unique<OverlayTracker>(engine.world());
+    std::string error;
+    if (!page->renderer->init(true, error)) {
+        std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
+        return 1;
+    }
+    resizeCanvas(*page);
+
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_FALSE, onResize);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onKey);
+    emscripten_set_mousedown_callback(kCanvas, page, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(kCanvas, page, EM_TRUE, onMouse);
+    emscripten_set_wheel_callback(kCanvas, page, EM_TRUE, onWheel);
+    emscripten_set_touchstart_callback(kCanvas, page, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, page, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, page, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, page, EM_TRUE, onTouch);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onBlur);
+
+    // Frames follow the browser's animation frames; the call does not return.
+    emscripten_set_main_loop_arg(frame, page, 0, EM_TRUE);
+    return 0;
+}
+
+}  // namespace vollary

@@ -1,0 +1,203 @@
+"""The game as a web page, in a real headless browser: drawn, clicked, flown, reloaded, and talking
+to a real ranking server on loopback. Screenshots are checked by region, as the window tests do."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+PAGE_DIR = os.environ.get("VOLLARY_PAGE_DIR", "")
+SERVER = os.environ.get("VOLLARY_RANKING_SERVER", "")
+W, H = 800, 450
+SETTINGS_KEY = "vollary:/vollary/settings.db"
+
+
+def orange(r, g, b):
+    return r > 170 and 80 < g < 210 and b < 120 and r > g + 30
+
+
+def green(r, g, b):
+    return g > r + 40 and g > b + 40
+
+
+def blueish(r, g, b):
+    return b > r + 50
+
+
+def yellow(r, g, b):
+    return r > 200 and g > 170 and b < 110
+
+
+def gold(r, g, b):
+    return r > 180 and 130 < g < 220 and b < 100
+
+
+class RankingServer:
+    """The real ranking server on an ephemeral loopback port, in a temp dir."""
+
+    def __init__(self, *extra):
+        if not os.path.exists(SERVER):
+            raise unittest.SkipTest("the ranking server is not built: " + SERVER)
+        self.dir = tempfile.mkdtemp(prefix="vollary-page-server-")
+        self.log = open(os.path.join(self.dir, "server.log"), "w+")
+        self.proc = subprocess.Popen([SERVER, "--listen", "127.0.0.1:0", "--db", os.path.join(self.dir, "r.db"), *extra],
+                                     stdout=subprocess.DEVNULL, stderr=self.log)
+        end = time.time() + 60
+        while True:
+            self.log.flush()
+            self.log.seek(0)
+            m = re.search(r"listening on 127\.0\.0\.1:(\d+)", self.log.read())
+            if m:
+                self.port = int(m.group(1))
+                break
+            if self.proc.poll() is not None or time.time() > end:
+                self.log.seek(0)
+                raise RuntimeError("the ranking server did not start: " + self.log.read())
+            time.sleep(0.05)
+        self.url = "http://127.0.0.1:%d" % self.port
+
+    def get(self, path):
+        with urllib.request.urlopen(self.url + path, timeout=30) as r:
+            return json.load(r)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(os.path.join(PAGE_DIR, "vollary.html")):
+            self.fail("the page is not built (cmake --build --preset web): " + PAGE_DIR)
+        self.pages = browser.PageServer(PAGE_DIR)
+        self.addCleanup(self.pages.close)
+        self.b = browser.Browser(W, H)
+        self.addCleanup(self.b.close)
+
+    def open(self, query="", frames=10):
+        self.b.navigate(self.pages.url("vollary.html" + query))
+        self.b.wait_for("globalThis.vollaryStats && vollaryStats.frames >= %d" % frames)
+
+    def console(self):
+        return "\n".join(self.b.console)
+
+    def wait_console(self, pattern, deadline=60):
+        end = time.time() + deadline
+        while not re.search(pattern, self.console()):
+            if time.time() > end:
+                self.fail("no console line matches %r; console:\n%s" % (pattern, self.console()[-3000:]))
+            self.b.evaluate("1")  # lets queued console events arrive
+            time.sleep(0.05)
+
+    def test_StartMenuClickedThroughToZintaro(self):
+        self.open()
+        menu = self.b.screenshot()
+        self.assertGreater(menu.count(0.3, 0.0, 0.7, 0.15, yellow), 300, "title")
+        self.assertGreater(menu.count(0.05, 0.12, 0.95, 0.95, blueish), 50000, "buttons")
+        # "Start Game", then "Play Arcade" on the game mode screen, where they stand at this size.
+        self.b.click(W * 0.5, H * 0.2)
+        self.b.wait_frames(10)
+        self.assertGreater(self.b.screenshot().count(0.2, 0.1, 0.8, 0.2, yellow), 300, "Select Game Mode")
+        self.b.click(W * 0.5, H * 0.54)
+        self.wait_console(r"Start achievement")
+        self.b.wait_frames(30)
+        pic = self.b.screenshot()
+        self.assertGreater(pic.count(0.3, 0.0, 1.0, 0.8, green), 2000, "tubes")
+        self.assertGreater(pic.count(0.1, 0.1, 0.7, 0.9, orange), 50, "bird")
+        self.assertLess(pic.count(0.05, 0.12, 0.95, 0.95, blueish), 50000, "the menu is gone")
+
+    def test_FlapsRaiseTheBirdAndACrashShowsGameOver(self):
+        self.open("?scene=Zintaro&seed=1&dt=0.016667", frames=5)
+        before = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
+        self.assertIsNotNone(before, "bird visible")
+        # Flaps add up: a quick run of presses lifts the bird whatever the page's frame rate.
+        for _ in range(8):
+            self.b.press("Space", " ", 32)
+            self.b.wait_frames(1)
+        after = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
+        self.assertIsNotNone(after)
+        self.assertLess(after, before - 5, "the bird rose (screen y shrinks upwards)")
+        # A tap does the same on a phone.
+        self.b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        for _ in range(8):
+            self.b.touch(W * 0.7, H * 0.5)
+        tapped = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
+        self.assertIsNotNone(tapped, "taps kept the bird in the air")
+        # Left alone, the bird falls to the ground and the run ends.
+        self.wait_console(r"[Gg]ame ?[Oo]ver|dead=True", deadline=90)
+        self.b.wait_frames(20)
+        over = self.b.screenshot()
+        self.assertGreater(over.count(0.0, 0.0, 1.0, 1.0, gold), 500, "Game Over window")
+        self.assertGreater(over.count(0.0, 0.0, 1.0, 1.0, green), 3000, "Try again")
+
+    def test_StoredValueKeptAcrossAReload(self):
+        # Two runs, with a reload between: the lifetime run count the game keeps goes on from the
+        # value the first page load stored.
+        def runs_after_crash():
+            self.wait_console(r"dead=True", deadline=90)
+            self.b.wait_frames(5)
+            text = self.b.evaluate("localStorage.getItem(%s)" % json.dumps(SETTINGS_KEY))
+            self.assertTrue(text, "the settings are in the page's local storage")
+            return json.loads(text)["values"]
+
+        self.open("?scene=Zintaro&seed=2")
+        first = runs_after_crash()
+        counters = {k: v for k, v in first.items() if isinstance(v, int) and v >= 1}
+        self.assertTrue(counters, "some counter was stored: %s" % first)
+        device = self.b.evaluate("localStorage.getItem('vollary:device-id')")
+        self.b.console.clear()
+        self.b.reload()
+        self.b.wait_for("globalThis.vollaryStats && vollaryStats.frames >= 5")
+        second = runs_after_crash()
+        grew = [k for k, v in counters.items() if second.get(k, 0) > v]
+        self.assertTrue(grew, "a lifetime counter went on from its stored value: %s -> %s" % (first, second))
+        self.assertEqual(self.b.evaluate("localStorage.getItem('vollary:device-id')"), device, "same identity")
+
+    def test_ScoreReachesTheServerOnlyFromAnAllowedOrigin(self):
+        origin = "http://127.0.0.1:%d" % self.pages.port
+        allowed = RankingServer("--allow-origin", origin)
+        self.addCleanup(allowed.close)
+        self.open("?scene=Zintaro&seed=3&ranking-url=" + allowed.url)
+        self.wait_console(r"dead=True", deadline=90)
+        token = self.b.evaluate("localStorage.getItem('vollary:device-id')")
+        # The reply reached the game: no error for the score request.
+        end = time.time() + 60
+        while True:
+            ranking = allowed.get("/game/ranking/global/1?token=" + token)
+            if ranking.get("my_position", 0) >= 1:
+                break
+            self.assertLess(time.time(), end, "the score never reached the server: %s" % ranking)
+            time.sleep(0.1)
+        self.b.wait_frames(30)
+        self.assertNotIn("Could not reach the server", self.console())
+
+        # Another origin: the browser withholds the reply from the page.
+        self.b.console.clear()
+        other = RankingServer("--allow-origin", "http://127.0.0.1:1")
+        self.addCleanup(other.close)
+        self.b.navigate(self.pages.url("vollary.html?scene=Zintaro&seed=3&ranking-url=" + other.url))
+        self.wait_console(r"Could not reach the server", deadline=90)
+
+    def test_FirstFrameAndFrameRate(self):
+        self.open("?scene=Zintaro&seed=1&autopilot", frames=5)
+        first = self.b.evaluate("vollaryStats.firstFrameMs")
+        self.b.wait_frames(180)
+        fps = self.b.evaluate("vollaryStats.fps")
+        print("first drawn frame %.0f ms after navigation; %.1f frames per second in Zintaro" % (first, fps))
+        # Generous bounds: the targets are measured and reported, the test guards against a broken loop.
+        self.assertLess(first, 10000)
+        self.assertGreater(fps, 5)
+
+
+if __name__ == "__main__":
+    unittest.main()
