@@ -9,6 +9,7 @@
 #include "game/scenes/game_definition.h"
 #include "game/scenes/zintaro_layout.h"
 #include "game/shell/game_config.h"
+#include "game/shell/siblings.h"
 #include "tests/support/quiet_engine.h"
 
 using namespace vollary;
@@ -27,7 +28,7 @@ struct PilotRun {
         registerVollaryScenes(*engine);
         EXPECT_TRUE(engine->openScene("Zintaro"));
         bird = engine->world().find("Bird");
-        h = dynamic_cast<FPlayerHorizontalMovement*>(bird->getComponent("FPlayerHorizontalMovement"));
+        h = sibling<FPlayerHorizontalMovement>(bird);
     }
     ~PilotRun() { GameConfig::clearBaseURLOverride(); }
 };
