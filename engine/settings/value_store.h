@@ -96,4 +96,7 @@ public:
     Stats stats() const override { return {}; }
 };
 
+// "20261223T174330Z": the suffix of a file (or item) moved aside.
+std::string utcStamp();
+
 }  // namespace vollary

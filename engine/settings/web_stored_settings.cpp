@@ -57,15 +57,6 @@ std::optional<std::string> readItem(const std::string& key) {
     return out;
 }
 
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 class LocalStorageStore final : public ValueStore {
 public:
     LocalStorageStore(std::string key, Log& log) : key_(std::move(key)), log_(log) {}

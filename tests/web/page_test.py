@@ -188,6 +188,18 @@ class PageTest(unittest.TestCase):
         self.b.navigate(self.pages.url("vollary.html?scene=Zintaro&seed=3&ranking-url=" + other.url))
         self.wait_console(r"Could not reach the server", deadline=90)
 
+    def test_FollowsResizesAndThePixelRatio(self):
+        self.open()
+        canvas = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
+        self.assertEqual(self.b.evaluate(canvas), [W, H])
+        # Turned to a phone held upright with a pixel ratio of 2: the drawing buffer follows.
+        self.b.call("Emulation.setDeviceMetricsOverride", width=360, height=640, deviceScaleFactor=2, mobile=True)
+        self.b.wait_for("%s.join() === '720,1280'" % canvas)
+        self.b.wait_frames(10)
+        phone = self.b.screenshot()
+        self.assertGreater(phone.count(0.05, 0.1, 0.95, 0.95, blueish), 0.1 * phone.w * phone.h, "menu laid out upright")
+        self.assertGreater(phone.count(0.2, 0.0, 0.8, 0.12, yellow), 200, "title on top")
+
     def test_FirstFrameAndFrameRate(self):
         self.open("?scene=Zintaro&seed=1&autopilot", frames=5)
         first = self.b.evaluate("vollaryStats.firstFrameMs")
