@@ -177,6 +177,7 @@ struct HttpServer::Loop {
     evconnlistener* listener = nullptr;
     int wakeFd = -1;
     event* wakeEvent = nullptr;
+    event* resumeAccepting = nullptr;
     std::thread thread;
     std::vector<std::thread> workers;
 
@@ -267,6 +268,18 @@ struct HttpServer::Loop {
             if (it == loop->connections.end()) continue;  // the client went away meanwhile
             loop->answer(*it->second, d.response, d.keepAlive);
         }
+    }
+
+    // Out of descriptors (or another accept failure): the waiting connection would keep the listener
+    // readable and the loop spinning, so accepting pauses for a moment.
+    static void onAcceptError(evconnlistener* listener, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        evconnlistener_disable(listener);
+        const timeval pause{0, 100'000};
+        evtimer_add(loop->resumeAccepting, &pause);
+    }
+    static void onResumeAccepting(evutil_socket_t, short, void* self) {
+        evconnlistener_enable(static_cast<Loop*>(self)->listener);
     }
 
     static void onAccept(evconnlistener*, evutil_socket_t fd, sockaddr* sa, int, void* self) {
@@ -621,6 +634,8 @@ int HttpServer::start() {
     const int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                                        : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 
+    loop->resumeAccepting = evtimer_new(loop->base, &Loop::onResumeAccepting, loop.get());
+    evconnlistener_set_error_cb(loop->listener, &Loop::onAcceptError);
     loop->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     loop->wakeEvent = event_new(loop->base, loop->wakeFd, EV_READ | EV_PERSIST, &Loop::onWake, loop.get());
     event_add(loop->wakeEvent, nullptr);
@@ -647,6 +662,7 @@ void HttpServer::stop() {
     loop_->jobsReady.notify_all();
     for (auto& w : loop_->workers) w.join();
     evconnlistener_free(loop_->listener);
+    event_free(loop_->resumeAccepting);
     event_free(loop_->wakeEvent);
     ::close(loop_->wakeFd);
     event_base_free(loop_->base);

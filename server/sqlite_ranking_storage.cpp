@@ -231,9 +231,8 @@ struct SqliteRankingStorage::Impl {
     std::condition_variable writerIdle;
 
     void truncateLog(Connection& conn) {
-        // Most of the log is copied back first without holding anyone, so the writer is held only for
-        // the tail that arrived meanwhile and the readers' last snapshots.
-        sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // No copying first without the writer held: on a big file that copy is slower than the posts
+        // coming in, and the log would grow far past its bound meanwhile.
         {
             std::unique_lock lock(queueMutex);
             writerHeld = true;

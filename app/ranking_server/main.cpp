@@ -1,4 +1,6 @@
 // vollary-ranking-server: argument parsing and signal handling around the server library.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +140,13 @@ int main(int argc, char** argv) {
         }
         for (const auto& p : problems) std::fprintf(stderr, "vollary-ranking-server: %s: %s\n", db.string().c_str(), p.c_str());
         return 1;
+    }
+
+    // Every open connection holds a descriptor: take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken by sigwait below; block them before any thread starts so all inherit the mask.

@@ -42,7 +42,7 @@ public:
     void setGravity(const glm::vec3& g) { gravity_ = g; }
 
     // Edge of one grid cell in world units.
-    static constexpr float cellSize() { return 4.f; }
+    static constexpr float cellSize() { return 16.f; }
 
     // Colliders are re-read when their object moves. A change to a resting collider's centre,
     // size or radius alone is not seen by the world; game code that makes one calls this.

@@ -21,6 +21,20 @@ void MeshRenderer::setMesh(MeshHandle m) {
     o.setLocalPosition(o.localPosition());
 }
 
+namespace {
+bool sameMesh(const Mesh& a, const Mesh& b) {
+    return a.name == b.name && a.closed == b.closed && a.positions == b.positions && a.normals == b.normals &&
+           a.colours == b.colours && a.uvs == b.uvs && a.indices == b.indices;
+}
+}  // namespace
+
+void MeshRenderer::shareFrom(const Component& twin) {
+    const auto* t = dynamic_cast<const MeshRenderer*>(&twin);
+    if (!t || !mesh || !t->mesh || mesh == t->mesh) return;
+    // Built alike: the twin's copy serves both and this one goes.
+    if (sameMesh(*mesh, *t->mesh)) mesh = t->mesh;
+}
+
 Bounds renderedBounds(const SceneObject& object) {
     bool any = false;
     Bounds out;

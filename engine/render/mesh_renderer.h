@@ -27,6 +27,8 @@ public:
     // `mesh` directly is noticed only once the old box is in view).
     void setMesh(MeshHandle m);
     uint64_t meshRevision() const { return meshRevision_; }
+    // A clone takes its template's mesh when it built the same one.
+    void shareFrom(const Component& twin) override;
 
     VOLLARY_COMPONENT(MeshRenderer, mesh, material)
 

@@ -319,7 +319,8 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     return engine;
 }
 
-ScenarioSession::ScenarioSession(Script script) : script_(std::move(script)) {}
+ScenarioSession::ScenarioSession(Script script, bool takeSnapshots)
+    : script_(std::move(script)), takeSnapshots_(takeSnapshots) {}
 
 void ScenarioSession::beforeFrame(Engine& engine, int f) {
     for (auto& [frame, at] : pendingUps_)
@@ -355,6 +356,7 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
 }
 
 void ScenarioSession::afterFrame(Engine& engine, bool last) {
+    if (!takeSnapshots_) return;
     const bool quit = engine.platform().quitRequested();
     if (wantDump_ || last || quit) snapshots_.push_back(snapshot(engine, quit));
 }
@@ -403,7 +405,7 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
 
     DataDirGuard guard(dataDir);
     std::unique_ptr<Engine> engine;
-    ScenarioSession session(std::move(script));
+    ScenarioSession session(std::move(script), !o.dumpPath.empty());
     std::string failure;
     int status = 0;
     try {

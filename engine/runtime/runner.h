@@ -60,7 +60,8 @@ int runHeadless(const RunnerOptions& options, const GameDefinition& game);
 // headless runner and the window. beforeFrame throws ScriptError for an event that cannot apply.
 class ScenarioSession {
 public:
-    explicit ScenarioSession(Script script);
+    // Without a dump to write, no snapshot is taken: a long run would hold the whole world in JSON.
+    explicit ScenarioSession(Script script, bool takeSnapshots = true);
     void beforeFrame(Engine& engine, int frame);
     void afterFrame(Engine& engine, bool lastFrame);
     bool writeDump(const std::string& path) const;
@@ -70,6 +71,7 @@ private:
     Script script_;
     size_t next_ = 0;
     bool wantDump_ = false;
+    bool takeSnapshots_ = true;
     std::vector<std::pair<int, glm::vec2>> pendingUps_;  // clicks release one frame later
     std::vector<Json> snapshots_;
 };

@@ -36,6 +36,10 @@ public:
     virtual void onGui();
     virtual void onContact(SceneObject& other) { (void)other; }
     virtual void onDestroy() {}
+    // This component belongs to an instance of a template and stands where `twin` stands in the
+    // template's own built copy. What the two hold alike and never change (a mesh) is taken over
+    // from the twin, so that every clone shares it instead of keeping a copy.
+    virtual void shareFrom(const Component& twin) { (void)twin; }
 
     // Hooks a component never overrides drop out of the per-frame lists after their first call.
     enum Hook : uint32_t { FrameHook = 1, AfterFrameHook = 2, GuiHook = 4 };

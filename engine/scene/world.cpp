@@ -37,13 +37,33 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
     return ref;
 }
 
+namespace {
+
+// Walks an instance beside the template's built copy while both have the same shape, and lets
+// each component take over what it can share with its twin.
+void shareWithTwin(const SceneObject& object, const SceneObject& twin) {
+    const std::vector<Component*> mine = object.components(), theirs = twin.components();
+    if (mine.size() == theirs.size())
+        for (size_t i = 0; i < mine.size(); ++i)
+            if (std::string_view(mine[i]->className()) == theirs[i]->className()) mine[i]->shareFrom(*theirs[i]);
+    const auto& kids = object.children();
+    const auto& twins = twin.children();
+    if (kids.size() != twins.size()) return;
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i]->name() == twins[i]->name()) shareWithTwin(*kids[i], *twins[i]);
+}
+
+}  // namespace
+
 SceneObject& World::instantiate(const ObjectTemplate& tpl) {
+    const SceneObject& twin = prototype(tpl);
     SceneObject& root = create(tpl.name + "(Clone)");
     root.localPosition_ = tpl.position;
     root.localRotation_ = tpl.rotation;
     root.eulerHintValid_ = false;
     root.localScale_ = tpl.scale;
     if (tpl.build) tpl.build(root);
+    shareWithTwin(root, twin);
     root.transformChanged();
     runCreates();
     return root;

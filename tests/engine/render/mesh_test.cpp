@@ -4,6 +4,8 @@
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
 
 using namespace vollary;
 
@@ -87,4 +89,35 @@ TEST(Texture, BuildersFillPixels) {
     std::string error;
     EXPECT_EQ(Texture::load("/nonexistent/file.png", &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Clones of a template hold its meshes, not copies of them.
+TEST(Mesh, ClonesShareTheMeshesTheirTemplateBuilds) {
+    World world;
+    int built = 0;
+    ObjectTemplate& tpl = world.addTemplate({"Pipe", glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f), [&](SceneObject& root) {
+        ++built;
+        root.addComponent<MeshRenderer>(Mesh::box({1.f, 2.f, 1.f}), Material("Green", Colour(0.f, 1.f, 0.f, 1.f)));
+        SceneObject& lip = world.create("Lip", &root);
+        lip.addComponent<MeshRenderer>(Mesh::cylinder(0.5f, 0.2f, 8), Material());
+        // Different in every build: stays the clone's own.
+        SceneObject& tag = world.create("Tag", &root);
+        tag.addComponent<MeshRenderer>(Mesh::box(glm::vec3(static_cast<float>(built))), Material());
+    }});
+    SceneObject& a = world.instantiate(tpl);
+    SceneObject& b = world.instantiate(tpl);
+    const SceneObject& proto = world.prototype(tpl);
+    auto mesh = [](const SceneObject& o, const char* child = nullptr) {
+        const SceneObject* at = child ? o.find(child) : &o;
+        return at->getComponent<MeshRenderer>()->mesh.get();
+    };
+    EXPECT_EQ(mesh(a), mesh(proto));
+    EXPECT_EQ(mesh(b), mesh(proto));
+    EXPECT_EQ(mesh(a, "Lip"), mesh(proto, "Lip"));
+    EXPECT_EQ(mesh(b, "Lip"), mesh(proto, "Lip"));
+    EXPECT_NE(mesh(a, "Tag"), mesh(b, "Tag"));
+    EXPECT_NE(mesh(a, "Tag"), mesh(proto, "Tag"));
+    // Materials stay each clone's own: they may be changed per object.
+    a.getComponent<MeshRenderer>()->material.colour = Colour(1.f, 0.f, 0.f, 1.f);
+    EXPECT_EQ(b.getComponent<MeshRenderer>()->material.colour, Colour(0.f, 1.f, 0.f, 1.f));
 }

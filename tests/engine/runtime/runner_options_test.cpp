@@ -1,6 +1,7 @@
 // The runner's options and script events as parsed, before any run.
 #include <gtest/gtest.h>
 
+#include "engine/runtime/engine.h"
 #include "engine/runtime/routines.h"
 #include "engine/runtime/runner.h"
 #include "engine/runtime/scenario.h"
@@ -114,4 +115,20 @@ TEST(RoutinesPolling, StartedWhilePollingRunFromTheNextPoll) {
     r.poll();
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(r.running(), 0u);
+}
+
+TEST(ScenarioSessionSnapshots, TakenOnlyWhenADumpIsWritten) {
+    // A dump event and the last frame each take one; without a dump file neither is built.
+    for (bool dumping : {true, false}) {
+        Engine::Options o;
+        o.echoLog = false;
+        Engine engine(std::move(o));
+        ScenarioSession session(parseScript(R"([{"frame": 0, "dump": true}])"), dumping);
+        for (int f = 0; f < 3; ++f) {
+            session.beforeFrame(engine, f);
+            engine.frame(1.0 / 60.0);
+            session.afterFrame(engine, f == 2);
+        }
+        EXPECT_EQ(session.snapshotCount(), dumping ? 2u : 0u);
+    }
 }
