@@ -111,6 +111,11 @@ HttpResponse RankingServer::handle(const HttpRequest& req) {
         res = route(req);
     } catch (const BadRequest& bad) {
         res = refuse(400, bad.reason);
+    } catch (const StorageUnavailable& e) {
+        // The store is down or out of reach: the client keeps its value unconfirmed and sends it again.
+        write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
+              " unavailable: " + maskInText(e.what(), tokenOf(req)));
+        res = refuse(503, "storage unavailable");
     } catch (const std::exception& e) {
         write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
               " failed: " + maskInText(e.what(), tokenOf(req)));

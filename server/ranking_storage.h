@@ -1,6 +1,6 @@
 #pragma once
-// What the ranking server needs from wherever players and results are kept. SQLite is the one backend
-// today; another can slot in behind the same calls.
+// What the ranking server needs from wherever players and results are kept: an SQLite file on one
+// machine, or Redis shared by several servers.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -55,6 +55,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The store cannot be reached right now (stopped, unreachable, timed out); a later call may succeed.
+class StorageUnavailable : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
+struct ResultCounts {
+    std::int64_t all = 0;
+    std::int64_t ranked = 0;
+};
+
 // Every call is safe from several threads at once. Failures throw StorageError.
 class RankingStorage {
 public:
@@ -67,6 +78,11 @@ public:
     // The board's window is the one that `at` falls in.
     virtual RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
                                 const std::string& token, RankingShape shape = {}) = 0;
+
+    // Every result kept for a game, and how many of them are ranked.
+    virtual ResultCounts resultCounts(int game) = 0;
+    // The nickname stored for a player, if the player exists.
+    virtual std::optional<std::string> nameOf(int game, const std::string& token) = 0;
     // Returns when the store answers a read right now; throws StorageError when it does not.
     virtual void checkHealth() = 0;
 };

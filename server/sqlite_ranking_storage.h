@@ -12,11 +12,6 @@
 
 namespace vollary::server {
 
-struct ResultCounts {
-    std::int64_t all = 0;
-    std::int64_t ranked = 0;
-};
-
 struct SqliteStorageOptions {
     // Past this the log (the -wal file) is copied back and emptied even while readers keep coming.
     std::int64_t walLimitBytes = 24 * 1024 * 1024;
@@ -39,10 +34,8 @@ public:
                         const std::string& token, RankingShape shape = {}) override;
     void checkHealth() override;
 
-    // Every result kept for a game, and how many of them are ranked.
-    ResultCounts resultCounts(int game);
-    // The nickname stored for a player, if the player exists.
-    std::optional<std::string> nameOf(int game, const std::string& token);
+    ResultCounts resultCounts(int game) override;
+    std::optional<std::string> nameOf(int game, const std::string& token) override;
 
 private:
     struct Impl;

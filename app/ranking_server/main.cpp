@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/platform/platform.h"
 #include "server/ranking_server.h"
+#include "server/redis_ranking_storage.h"
 #include "server/request_checks.h"
 #include "server/seed_players.h"
 #include "server/sqlite_ranking_storage.h"
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vollary-ranking-server [--listen HOST:PORT] [--db PATH] [--games N,N,...] [--threads N]\n"
+    "usage: vollary-ranking-server [--listen HOST:PORT] [--db PATH | --redis HOST:PORT[,HOST:PORT...]]\n"
+    "                              [--games N,N,...] [--threads N]\n"
     "                              [--log-requests] [--seed-players N] [--request-timeout S]\n"
     "                              [--idle-timeout S] [--max-connections N]\n"
     "                              [--max-connections-per-address N] [--allow-origin ORIGIN]...\n"
@@ -29,6 +32,8 @@ constexpr const char* kUsage =
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8642; port 0 takes a free one)\n"
     "  --db PATH           SQLite file (default $XDG_DATA_HOME/vollary/ranking.db,\n"
     "                      else ~/.local/share/vollary/ranking.db)\n"
+    "  --redis HOST:PORT,...  keep the rankings in Redis instead, shared with other servers;\n"
+    "                      several addresses: the seed nodes of a Redis cluster\n"
     "  --check-db          check the database file fully (integrity and schema), report, and exit:\n"
     "                      0 when it is sound, 1 when not; run it while no server writes the file\n"
     "  --games N,N,...     game numbers served (default 1)\n"
@@ -63,6 +68,8 @@ int main(int argc, char** argv) {
     using namespace vollary::server;
     ServerOptions options;
     std::filesystem::path db = vollary::defaultDataDir() / "ranking.db";
+    std::optional<std::vector<RedisAddress>> redis;
+    bool dbGiven = false;
     long long seed = 0;
     bool checkOnly = false;
 
@@ -87,6 +94,13 @@ int main(int argc, char** argv) {
             options.port = static_cast<int>(*port);
         } else if (arg == "--db") {
             db = value();
+            dbGiven = true;
+        } else if (arg == "--redis") {
+            try {
+                redis = parseRedisAddresses(value());
+            } catch (const std::exception& e) {
+                usageError(std::string("--redis: ") + e.what());
+            }
         } else if (arg == "--check-db") {
             checkOnly = true;
         } else if (arg == "--games") {
@@ -132,6 +146,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (redis && dbGiven) usageError("--db and --redis exclude each other");
+    if (redis && checkOnly) usageError("--check-db checks an SQLite file; it does not go with --redis");
     if (checkOnly) {
         const auto problems = checkRankingFile(db);
         if (problems.empty()) {
@@ -157,17 +173,31 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        if (db.has_parent_path()) std::filesystem::create_directories(db.parent_path());
-        SqliteRankingStorage storage(db);
+        std::unique_ptr<RankingStorage> storage;
+        std::string where;
+        if (redis) {
+            RedisStorageOptions redisOptions;
+            redisOptions.redis.seeds = *redis;
+            // From the environment, so the secret shows in no process list.
+            if (const char* user = std::getenv("VOLLARY_REDIS_USER")) redisOptions.redis.user = user;
+            if (const char* password = std::getenv("VOLLARY_REDIS_PASSWORD")) redisOptions.redis.password = password;
+            storage = std::make_unique<RedisRankingStorage>(redisOptions);
+            where = "redis";
+            for (const auto& a : *redis) where += (where == "redis" ? " " : ",") + a.text();
+        } else {
+            if (db.has_parent_path()) std::filesystem::create_directories(db.parent_path());
+            storage = std::make_unique<SqliteRankingStorage>(db);
+            where = "db " + db.string();
+        }
         if (seed > 0) {
             if (!options.games.count(1)) usageError("--seed-players fills game 1, which --games leaves out");
             std::fprintf(stderr, "vollary-ranking-server: seeding %lld players\n", seed);
-            seedPlayers(storage, 1, seed, std::chrono::system_clock::now());
+            seedPlayers(*storage, 1, seed, std::chrono::system_clock::now());
         }
-        RankingServer server(storage, options);
+        RankingServer server(*storage, options);
         const int port = server.start();
-        std::fprintf(stderr, "vollary-ranking-server: listening on %s:%d, db %s\n", options.host.c_str(), port,
-                     db.string().c_str());
+        std::fprintf(stderr, "vollary-ranking-server: listening on %s:%d, %s\n", options.host.c_str(), port,
+                     where.c_str());
         int received = 0;
         sigwait(&signals, &received);
         std::fprintf(stderr, "vollary-ranking-server: stopping on signal %d\n", received);

@@ -6,12 +6,19 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/f_player_horizontal_movement.h"
-#include "game/flight/f_player_vertical_movement.h"
+#include "game/adventure/f1_player_vertical_movement.h"
+#include "game/flight/flap_control.h"
+#include "game/flight/forward_motion.h"
 #include "game/shell/siblings.h"
 
 namespace vollary {
 namespace {
+
+// Either mode's forward motion on the bird, by the modes' sibling names.
+ForwardMotion* forwardMotion(const SceneObject& bird) {
+    if (auto* h = sibling<ForwardMotion>(&bird, kArcadeSiblings.horizontal)) return h;
+    return sibling<ForwardMotion>(&bird, kAdventureSiblings.horizontal);
+}
 
 void collect(SceneObject& o, std::vector<Bounds>& out) {
     for (Collider* c : o.getComponents<Collider>())
@@ -24,8 +31,8 @@ void collect(SceneObject& o, std::vector<Bounds>& out) {
 
 void Autopilot::onFrame() {
     SceneObject& bird = object();
-    auto* h = sibling<FPlayerHorizontalMovement>(&bird);
-    auto* v = sibling<FPlayerVerticalMovement>(&bird);
+    auto* h = forwardMotion(bird);
+    auto* v = h ? sibling<FlapControl>(&bird, h->mode().vertical) : nullptr;
     auto* rb = bird.getComponent<RigidBody>();
     Engine& e = engine();
     Input& in = e.input();
@@ -41,6 +48,11 @@ void Autopilot::onFrame() {
     b.gravity = e.physics().gravity().y;
     b.gravityOn = rb->useGravity;
     b.jump = v->jumpVelocity;
+    // The adventure flap control refuses a flap at its climb cap and stops the climb above its altitude cap.
+    if (auto* capped = dynamic_cast<F1PlayerVerticalMovement*>(v)) {
+        b.maxRiseSpeed = capped->maxVerticalVelocity;
+        b.maxAltitude = capped->maxAltitude;
+    }
     if (auto* s = bird.getComponent<SphereCollider>()) b.radius = s->worldRadius();
 
     // The segments around the bird and ahead of it; they never move once placed.
@@ -78,7 +90,7 @@ void Autopilot::onFrame() {
 
 void enableAutopilot(Engine& engine) {
     SceneObject* bird = engine.world().find("Bird");
-    if (!bird || !sibling<FPlayerHorizontalMovement>(bird)) return;
+    if (!bird || !forwardMotion(*bird)) return;
     if (bird->getComponent<Autopilot>()) return;
     bird->addComponent<Autopilot>();
 }

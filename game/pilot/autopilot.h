@@ -1,5 +1,5 @@
 #pragma once
-// The built-in pilot: flies the arcade bird through the gaps by looking at the tube colliders of
+// The built-in pilot: flies the bird of either mode through the gaps by looking at the tube colliders of
 // the segments ahead and at the bird's physics, pressing the same key a player would.
 #include "engine/scene/world.h"
 #include "game/pilot/flight_plan.h"
@@ -26,7 +26,7 @@ public:
     VOLLARY_COMPONENT(Autopilot, safetyMargin, horizon, holding, flaps, rollouts)
 };
 
-// Attaches the pilot to the arcade bird of the loaded scene, once; does nothing without one.
+// Attaches the pilot to the bird of the loaded flight scene, once; does nothing without one.
 void enableAutopilot(Engine& engine);
 
 }  // namespace vollary

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/engine.h"
 #include "game/pilot/autopilot.h"
+#include "game/scenes/adventure_scene.h"
 #include "game/scenes/runner_test_scene.h"
 #include "game/scenes/start_menu_scene.h"
 #include "game/scenes/zintaro_scene.h"
@@ -10,11 +11,12 @@
 namespace vollary {
 
 void registerVollaryScenes(Engine& engine) {
-    // Build order follows the game's scene list; scenes without content yet cannot be loaded.
+    // Build order follows the game's scene list.
     for (const std::string& name : ReadSceneNames::scenes) {
         SceneEntry entry{name, nullptr};
         if (name == "StartMenu") entry.build = buildStartMenuScene;
         if (name == "Zintaro") entry.build = buildZintaroScene;
+        if (isAdventureScene(name)) entry.build = [name](Engine& e) { buildAdventureScene(e, name); };
         engine.addScene(std::move(entry));
     }
 }

@@ -17,7 +17,7 @@ struct Case {
     std::string target;
 };
 
-TEST_F(ServerTest, MalformedRequestsAreRefusedWith400) {
+TEST_P(ServerTest, MalformedRequestsAreRefusedWith400) {
     const std::vector<Case> cases{
         // points
         {"points missing", "/game/score/1?token=dev&name=Wren&mode=Arcade"},
@@ -80,7 +80,7 @@ TEST_F(ServerTest, MalformedRequestsAreRefusedWith400) {
     EXPECT_EQ(storage_->resultCounts(1).all, 1);
 }
 
-TEST_F(ServerTest, ValuesAtTheLimitsAreAccepted) {
+TEST_P(ServerTest, ValuesAtTheLimitsAreAccepted) {
     const std::vector<Case> cases{
         {"points zero", "/game/score/1?token=dev&points=0"},
         {"points at the limit", "/game/score/1?token=dev&points=1000000000"},
@@ -103,7 +103,7 @@ TEST_F(ServerTest, ValuesAtTheLimitsAreAccepted) {
     EXPECT_EQ(ranking("global", "dev").body.at("ranking").at(0).at("points"), 1000000000);
 }
 
-TEST_F(ServerTest, RequestLinesOver8KiBAreRefused) {
+TEST_P(ServerTest, RequestLinesOver8KiBAreRefused) {
     const std::string longToken(9000, 't');
     httplib::Client client("127.0.0.1", port_);
     client.set_url_encode(false);

@@ -6,7 +6,7 @@
 namespace vollary::server::testing {
 namespace {
 
-TEST_F(ServerTest, ConcurrentPostsAndDownloadsAllSucceed) {
+TEST_P(ServerTest, ConcurrentPostsAndDownloadsAllSucceed) {
     constexpr int kThreads = 8;
     constexpr int kPlayersPerThread = 25;
     std::atomic<int> failures{0};

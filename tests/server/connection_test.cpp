@@ -396,6 +396,14 @@ public:
         fail();
         return {};
     }
+    ResultCounts resultCounts(int) override {
+        fail();
+        return {};
+    }
+    std::optional<std::string> nameOf(int, const std::string&) override {
+        fail();
+        return std::nullopt;
+    }
     void checkHealth() override { fail(); }
 
 private:

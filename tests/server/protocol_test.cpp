@@ -6,7 +6,7 @@
 namespace vollary::server::testing {
 namespace {
 
-TEST_F(ServerTest, NameRequestIsConfirmedAndStored) {
+TEST_P(ServerTest, NameRequestIsConfirmedAndStored) {
     const Reply r = setName("device-1", "Wren");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.contentType, "application/json");
@@ -14,32 +14,32 @@ TEST_F(ServerTest, NameRequestIsConfirmedAndStored) {
     EXPECT_EQ(storage_->nameOf(1, "device-1"), "Wren");
 }
 
-TEST_F(ServerTest, NameKeepsEncodedSpacesAmpersandsAndUnicode) {
+TEST_P(ServerTest, NameKeepsEncodedSpacesAmpersandsAndUnicode) {
     EXPECT_EQ(setName("device-1", "Wren & Co").status, 200);
     EXPECT_EQ(storage_->nameOf(1, "device-1"), "Wren & Co");
     EXPECT_EQ(setName("device-1", "Zo\xC3\xAB \xE2\x9C\x88").status, 200);
     EXPECT_EQ(storage_->nameOf(1, "device-1"), "Zo\xC3\xAB \xE2\x9C\x88");
 }
 
-TEST_F(ServerTest, EmptyNicknameIsAccepted) {
+TEST_P(ServerTest, EmptyNicknameIsAccepted) {
     // The nickname screen sends whatever was typed, empty included.
     EXPECT_EQ(setName("device-1", "").status, 200);
     EXPECT_EQ(storage_->nameOf(1, "device-1"), "");
 }
 
-TEST_F(ServerTest, TokenWithSlashInNamePathIsOneSegment) {
+TEST_P(ServerTest, TokenWithSlashInNamePathIsOneSegment) {
     EXPECT_EQ(get("/user/name/1/a%2Fb?name=Wren").status, 200);
     EXPECT_EQ(storage_->nameOf(1, "a/b"), "Wren");
 }
 
-TEST_F(ServerTest, ScoreRequestInTheClientsExactFormIsConfirmed) {
+TEST_P(ServerTest, ScoreRequestInTheClientsExactFormIsConfirmed) {
     const Reply r = get("/game/score/1?token=device-1&name=Wren&points=17&os=android&mode=Arcade&dead=True&stage=");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.contentType, "application/json");
     EXPECT_EQ(r.body, json({{"status", 0}}));
 }
 
-TEST_F(ServerTest, RankingReplyCarriesTheFieldsTheClientParses) {
+TEST_P(ServerTest, RankingReplyCarriesTheFieldsTheClientParses) {
     score("device-1", "Wren", 17);
     const Reply r = ranking("global", "device-1");
     EXPECT_EQ(r.status, 200);
@@ -49,7 +49,7 @@ TEST_F(ServerTest, RankingReplyCarriesTheFieldsTheClientParses) {
                                     "my_position":1})"));
 }
 
-TEST_F(ServerTest, EveryBoardAnswersInTheSameShape) {
+TEST_P(ServerTest, EveryBoardAnswersInTheSameShape) {
     score("device-1", "Wren", 17, "Arcade", 1, "ios");
     for (const char* board : {"global", "day", "week"}) {
         SCOPED_TRACE(board);
@@ -62,13 +62,13 @@ TEST_F(ServerTest, EveryBoardAnswersInTheSameShape) {
     }
 }
 
-TEST_F(ServerTest, EmptyBoardHasNoRowsAndPositionZero) {
+TEST_P(ServerTest, EmptyBoardHasNoRowsAndPositionZero) {
     const Reply r = ranking("global", "nobody");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, json::parse(R"({"status":0,"ranking":[],"my_position":0})"));
 }
 
-TEST_F(ServerTest, UnknownPathsAndMethodsGet404WithStatusMinusOne) {
+TEST_P(ServerTest, UnknownPathsAndMethodsGet404WithStatusMinusOne) {
     for (const char* path : {"/", "/game", "/game/score", "/game/ranking/month/1?token=t", "/game/ranking/global",
                              "/game/ranking/global/1/extra?token=t", "/user/name/1", "/game/score/1/x?token=t&points=1",
                              "/favicon.ico"}) {
@@ -84,7 +84,7 @@ TEST_F(ServerTest, UnknownPathsAndMethodsGet404WithStatusMinusOne) {
     EXPECT_EQ(json::parse(res->body, nullptr, false).value("status", 0), -1);
 }
 
-TEST_F(ServerTest, DataSurvivesARestart) {
+TEST_P(ServerTest, DataSurvivesARestart) {
     score("a", "Ann", 30);
     score("b", "Bob", 20);
     ranking("global", "a");  // builds the in-memory index before the restart
@@ -95,7 +95,7 @@ TEST_F(ServerTest, DataSurvivesARestart) {
     EXPECT_EQ(r.body.at("my_position"), 2);
 }
 
-TEST_F(ServerTest, KnownGamesAreConfigurableAndKeptApart) {
+TEST_P(ServerTest, KnownGamesAreConfigurableAndKeptApart) {
     startServer({1, 7});
     EXPECT_EQ(score("a", "Ann", 30, "Arcade", 7).status, 200);
     EXPECT_EQ(score("a", "Ann", 5, "Arcade", 1).status, 200);
@@ -104,7 +104,7 @@ TEST_F(ServerTest, KnownGamesAreConfigurableAndKeptApart) {
     EXPECT_EQ(score("a", "Ann", 5, "Arcade", 2).status, 400);
 }
 
-TEST_F(ServerTest, LogsNeverHoldATokenInTheClear) {
+TEST_P(ServerTest, LogsNeverHoldATokenInTheClear) {
     const std::string token = "0123456789abcdef0123456789abcdef";
     setName(token, "Wren");
     score(token, "Wren", 10);
@@ -121,7 +121,10 @@ TEST_F(ServerTest, LogsNeverHoldATokenInTheClear) {
     EXPECT_TRUE(sawMask);
 }
 
-TEST_F(ServerTest, DatabaseFileIsInWalMode) {
+// What only the SQLite file has.
+class SqliteServerTest : public ServerTest {};
+
+TEST_P(SqliteServerTest, DatabaseFileIsInWalMode) {
     score("a", "Ann", 1);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((dir_ / "ranking.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -132,6 +135,9 @@ TEST_F(ServerTest, DatabaseFileIsInWalMode) {
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, allBackends(), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, SqliteServerTest, ::testing::Values(Backend::Sqlite), backendName);
 
 }  // namespace
 }  // namespace vollary::server::testing

@@ -7,7 +7,7 @@ namespace {
 using namespace std::chrono;
 using Rows = std::vector<std::tuple<int, std::string, int>>;
 
-TEST_F(ServerTest, TiesShareAPositionAndTheNextScoreIsOneLower) {
+TEST_P(ServerTest, TiesShareAPositionAndTheNextScoreIsOneLower) {
     score("a", "Ann", 50);
     score("b", "Bob", 40);
     score("c", "Cid", 40);
@@ -21,7 +21,7 @@ TEST_F(ServerTest, TiesShareAPositionAndTheNextScoreIsOneLower) {
     EXPECT_EQ(ranking("global", "d").body.at("my_position"), 3);
 }
 
-TEST_F(ServerTest, OnlyEachPlayersBestCounts) {
+TEST_P(ServerTest, OnlyEachPlayersBestCounts) {
     score("a", "Ann", 30);
     ranking("global", "a");
     score("a", "Ann", 20);
@@ -31,7 +31,7 @@ TEST_F(ServerTest, OnlyEachPlayersBestCounts) {
     EXPECT_EQ(rows(ranking("global", "a")), (Rows{{1, "Bob", 35}, {2, "Ann", 30}}));
 }
 
-TEST_F(ServerTest, OtherModesAreRecordedButNotRanked) {
+TEST_P(ServerTest, OtherModesAreRecordedButNotRanked) {
     EXPECT_EQ(score("a", "Ann", 0, "Adventure").status, 200);
     EXPECT_EQ(score("a", "Ann", 900, "Practice").status, 200);
     EXPECT_EQ(score("a", "Ann", 800, "").status, 200);
@@ -44,14 +44,14 @@ TEST_F(ServerTest, OtherModesAreRecordedButNotRanked) {
     EXPECT_EQ(counts.ranked, 1);
 }
 
-TEST_F(ServerTest, AResendWithoutModeIsRanked) {
+TEST_P(ServerTest, AResendWithoutModeIsRanked) {
     EXPECT_EQ(score("a", "Ann", 44, std::nullopt).status, 200);
     const Reply r = ranking("global", "a");
     EXPECT_EQ(rows(r), (Rows{{1, "Ann", 44}}));
     EXPECT_EQ(r.body.at("my_position"), 1);
 }
 
-TEST_F(ServerTest, PlayerWithoutARankedScoreGetsPositionZeroAndTheTopRows) {
+TEST_P(ServerTest, PlayerWithoutARankedScoreGetsPositionZeroAndTheTopRows) {
     for (int i = 0; i < 12; ++i) score("p" + std::to_string(i), "P" + std::to_string(i), 100 - i);
     setName("newcomer", "New");
     const Reply r = ranking("global", "newcomer");
@@ -59,7 +59,7 @@ TEST_F(ServerTest, PlayerWithoutARankedScoreGetsPositionZeroAndTheTopRows) {
     EXPECT_EQ(positions(r), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST_F(ServerTest, TheNameSentWithAScoreBecomesTheNickname) {
+TEST_P(ServerTest, TheNameSentWithAScoreBecomesTheNickname) {
     setName("a", "Old");
     score("a", "New", 10);
     EXPECT_EQ(rows(ranking("global", "a")), (Rows{{1, "New", 10}}));
@@ -77,6 +77,7 @@ class NeighbourTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
+        if (IsSkipped()) return;
         std::vector<ScoreRecord> records;
         for (int k = 1; k <= 60; ++k) {
             ScoreRecord r;
@@ -91,7 +92,7 @@ protected:
     }
 };
 
-TEST_F(NeighbourTest, ReplyHoldsTheTopTenAndUpToTwoRowsAroundThePlayer) {
+TEST_P(NeighbourTest, ReplyHoldsTheTopTenAndUpToTwoRowsAroundThePlayer) {
     const std::vector<int> top{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     auto with = [&](std::vector<int> tail) {
         std::vector<int> all = top;
@@ -121,7 +122,7 @@ TEST_F(NeighbourTest, ReplyHoldsTheTopTenAndUpToTwoRowsAroundThePlayer) {
     }
 }
 
-TEST_F(NeighbourTest, NeighboursTiedWithThePlayerShareItsPosition) {
+TEST_P(NeighbourTest, NeighboursTiedWithThePlayerShareItsPosition) {
     // Five more players tie at 105, between P50 (110, position 50) and P51 (100).
     for (int i = 0; i < 5; ++i) score("t" + std::to_string(i), "T" + std::to_string(i), 105);
     const Reply r = ranking("global", "t3");
@@ -132,7 +133,7 @@ TEST_F(NeighbourTest, NeighboursTiedWithThePlayerShareItsPosition) {
     EXPECT_EQ(tail, (Rows{{51, "T1", 105}, {51, "T2", 105}, {51, "T3", 105}, {51, "T4", 105}, {52, "P51", 100}}));
 }
 
-TEST_F(ServerTest, DayBoardEndsAtMidnightUtc) {
+TEST_P(ServerTest, DayBoardEndsAtMidnightUtc) {
     setNow(at(year(2024) / 3 / 15, 23, 59, 59));
     score("a", "Ann", 100);
     setNow(at(year(2024) / 3 / 16, 0, 0, 0));
@@ -145,7 +146,7 @@ TEST_F(ServerTest, DayBoardEndsAtMidnightUtc) {
     EXPECT_EQ(rows(ranking("day", "a")), (Rows{{1, "Ann", 100}}));
 }
 
-TEST_F(ServerTest, DayBoardKeepsTheBestOfThatDay) {
+TEST_P(ServerTest, DayBoardKeepsTheBestOfThatDay) {
     setNow(at(year(2024) / 3 / 15));
     score("a", "Ann", 80);
     setNow(at(year(2024) / 3 / 16));
@@ -155,7 +156,7 @@ TEST_F(ServerTest, DayBoardKeepsTheBestOfThatDay) {
     EXPECT_EQ(rows(ranking("global", "a")), (Rows{{1, "Ann", 80}}));
 }
 
-TEST_F(ServerTest, WeekBoardRunsFromMondayToSundayUtc) {
+TEST_P(ServerTest, WeekBoardRunsFromMondayToSundayUtc) {
     setNow(at(year(2024) / 3 / 11, 0, 0, 0));  // Monday
     score("a", "Ann", 10);
     setNow(at(year(2024) / 3 / 17, 23, 59, 59));  // Sunday
@@ -168,7 +169,7 @@ TEST_F(ServerTest, WeekBoardRunsFromMondayToSundayUtc) {
     EXPECT_EQ(r.body.at("my_position"), 0);
 }
 
-TEST_F(ServerTest, IsoWeekSpanningANewYearIsOneWeek) {
+TEST_P(ServerTest, IsoWeekSpanningANewYearIsOneWeek) {
     // 2020-12-31 is a Thursday and 2021-01-03 a Sunday: both in ISO week 2020-W53.
     setNow(at(year(2020) / 12 / 31));
     score("a", "Ann", 10);
@@ -188,6 +189,8 @@ TEST_F(ServerTest, IsoWeekSpanningANewYearIsOneWeek) {
     score("f", "Fay", 3);
     EXPECT_EQ(rows(ranking("week", "f")), (Rows{{1, "Fay", 3}, {2, "Eve", 2}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, NeighbourTest, allBackends(), backendName);
 
 }  // namespace
 }  // namespace vollary::server::testing

@@ -1,5 +1,6 @@
 #pragma once
-// An in-process ranking server on a free loopback port over a fresh SQLite file, with a clock the test sets.
+// An in-process ranking server on a free loopback port, with a clock the test sets, over a fresh store:
+// an SQLite file, a private Redis or a private three-node Redis cluster. The protocol suites run on each.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "server/ranking_server.h"
+#include "server/redis_ranking_storage.h"
 #include "server/sqlite_ranking_storage.h"
+#include "tests/support/redis_process.h"
 
 namespace vollary::server::testing {
 
@@ -53,27 +56,67 @@ inline std::filesystem::path freshDirectory() {
     return dir;
 }
 
+enum class Backend { Sqlite, Redis, RedisCluster };
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    switch (info.param) {
+    case Backend::Sqlite: return "Sqlite";
+    case Backend::Redis: return "Redis";
+    case Backend::RedisCluster: return "RedisCluster";
+    }
+    return "Unknown";
+}
+
+// Every backend the protocol suites run on.
+inline auto allBackends() { return ::testing::Values(Backend::Sqlite, Backend::Redis, Backend::RedisCluster); }
+
+inline RedisStorageOptions redisStorageOptions(const std::string& seeds) {
+    RedisStorageOptions options;
+    options.redis.seeds = parseRedisAddresses(seeds);
+    options.log = [](const std::string&) {};
+    return options;
+}
+
 struct Reply {
     int status = 0;
     json body;
     std::string contentType;
 };
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override { startServer({1}); }
+    void SetUp() override {
+        dir_ = freshDirectory();
+        if (GetParam() != Backend::Sqlite) {
+            if (!vollary::testing::redisServerProgram()) GTEST_SKIP() << "redis-server is not installed";
+            if (GetParam() == Backend::Redis)
+                redis_ = std::make_unique<vollary::testing::RedisProcess>(dir_ / "redis");
+            else
+                cluster_ = std::make_unique<vollary::testing::RedisCluster>(dir_ / "cluster");
+        }
+        startServer({1});
+    }
     void TearDown() override {
         server_.reset();
         storage_.reset();
+        redis_.reset();
+        cluster_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Where a Redis backend's store is: one address, or the cluster's seeds.
+    std::string redisSeeds() const { return redis_ ? redis_->address() : cluster_ ? cluster_->seedList() : ""; }
+
+    std::unique_ptr<RankingStorage> makeStorage() {
+        if (GetParam() == Backend::Sqlite) return std::make_unique<SqliteRankingStorage>(dir_ / "ranking.db");
+        return std::make_unique<RedisRankingStorage>(redisStorageOptions(redisSeeds()));
     }
 
     void startServer(std::set<int> games) {
         server_.reset();
         storage_.reset();
-        if (dir_.empty()) dir_ = freshDirectory();
-        storage_ = std::make_unique<SqliteRankingStorage>(dir_ / "ranking.db");
+        storage_ = makeStorage();
         ServerOptions options;
         options.port = 0;
         options.games = std::move(games);
@@ -151,7 +194,9 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::unique_ptr<SqliteRankingStorage> storage_;
+    std::unique_ptr<vollary::testing::RedisProcess> redis_;
+    std::unique_ptr<vollary::testing::RedisCluster> cluster_;
+    std::unique_ptr<RankingStorage> storage_;
     std::unique_ptr<RankingServer> server_;
     int port_ = 0;
     std::atomic<std::int64_t> nowSeconds_{

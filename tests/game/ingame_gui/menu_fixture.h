@@ -21,6 +21,7 @@
 #include "game/records/achievement.h"
 #include "game/scenes/skins.h"
 #include "game/shell/in_game_status.h"
+#include "tests/support/gui_click.h"
 #include "tests/support/quiet_engine.h"
 #include "tests/support/test_bird.h"
 
@@ -148,14 +149,7 @@ struct MenuFixture : ::testing::Test {
     }
 
     // Presses and releases the pointer over the control: the click lands in the release frame.
-    void click(const std::string& caption) {
-        auto at = engine->gui().findControl(caption, "", 0);
-        ASSERT_TRUE(at.has_value()) << "no control '" << caption << "'";
-        engine->input().mouseDown(*at);
-        frame();
-        engine->input().mouseUp(*at);
-        frame();
-    }
+    void click(const std::string& caption) { clickControl(*engine, caption, dt); }
 };
 
 }  // namespace vollary::test

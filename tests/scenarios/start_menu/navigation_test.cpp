@@ -180,17 +180,15 @@ TEST(LevelGrid, BackFromTheLauncherHidesThePicture) {
     EXPECT_EQ(menuFields(snaps[2])["menu"], "GameMode");
 }
 
-TEST(LevelGrid, PlayOnALevelWithoutContentStaysInTheStartMenu) {
+TEST(LevelGrid, PlayLoadsTheChosenLevel) {
     MenuScript s;
     s.click("Start Game").click("Play Adventure").click("1-1", "grid").click("Play 1-1").wait(2).dump();
     auto r = runMenu(s);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const json& snap = r.dump["snapshots"].back();
-    EXPECT_EQ(snap["scene"], "StartMenu");
-    int lines = 0;
-    for (const auto& s2 : r.dump["snapshots"])
-        for (const auto& line : s2["log"]) lines += line.get<std::string>().find("1-1") != std::string::npos;
-    EXPECT_GE(lines, 1);
+    EXPECT_EQ(snap["scene"], "1-1");
+    EXPECT_EQ(snap["sceneIndex"], 3);
+    EXPECT_EQ(findObject(snap, "StartMenu"), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // colours and where it belongs. Not compared against stored pictures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "tests/support/headless_run.h"
 #include "tests/support/picture.h"
 
@@ -23,6 +26,11 @@ protected:
         const int status = runUnderXvfb(cmd, err.string());
         EXPECT_EQ(status, 0) << readFile(err);
         return loadPicture(png);
+    }
+    Picture shootScript(const std::string& args, const std::string& script, const std::string& name) {
+        const fs::path file = dir.path() / (name + ".json");
+        std::ofstream(file) << script;
+        return shoot("--script '" + file.string() + "' " + args, name);
     }
     TempDir dir;
 };
@@ -64,4 +72,64 @@ TEST_F(WindowScenes, PortraitStartMenuFitsItsButtons) {
     ASSERT_EQ(pic.h, 960);
     EXPECT_GT(pic.count(0.1, 0.1, 0.9, 0.95, blueish), 50000) << "buttons";
     EXPECT_GT(pic.brightPixels(0.1, 0.1, 0.9, 0.95), 2000) << "captions";
+}
+
+namespace {
+
+// The grass on the floor (seen from above, or from below when it hangs overhead) and the grey rock.
+bool grass(const unsigned char* p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; }
+bool rock(const unsigned char* p) { return p[2] >= p[0] && p[2] < p[0] + 60 && p[0] > 30 && p[0] < 200 && p[1] < p[2] + 10; }
+
+// The bird held still at x on the centre line of the hand-built course, which turns upside down
+// after its fourth obstacle and back after its seventh.
+std::string holdBirdAt(float x) {
+    return R"([{"frame": 0, "set": {"object": "Bird", "component": "F1PlayerHorizontalMovement", "field": "velocity", "value": 0.0001}},
+               {"frame": 0, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
+               {"frame": 0, "set": {"object": "Bird", "position": [)" + std::to_string(x) + R"(, 3, 0]}}])";
+}
+
+}  // namespace
+
+TEST_F(WindowScenes, AnUpsideDownStretchHasItsGrassOverheadAndItsRockBelow) {
+    const Picture upright = shootScript("--scene Aventura --frames 20 --screen 1280x720", holdBirdAt(25.f), "upright");
+    const Picture inverted = shootScript("--scene Aventura --frames 20 --screen 1280x720", holdBirdAt(55.f), "inverted");
+    ASSERT_EQ(inverted.w, 1280);
+    const int band = 1280 * 36;  // a strip 5 % of the height
+    // Upright: rock along the top edge, grass along the bottom.
+    EXPECT_GT(upright.count(0.f, 0.f, 1.f, 0.05, rock), band / 3) << "rock overhead";
+    EXPECT_GT(upright.count(0.f, 0.95, 1.f, 1.f, grass), band / 2) << "grass below";
+    // Upside down: the grass hangs overhead and the rock is below.
+    EXPECT_GT(inverted.count(0.f, 0.f, 1.f, 0.05, grass), band / 2) << "grass overhead";
+    EXPECT_GT(inverted.count(0.f, 0.95, 1.f, 1.f, rock), band / 2) << "rock below";
+    EXPECT_LT(inverted.count(0.f, 0.95, 1.f, 1.f, grass), band / 10);
+    // The violet flip gate ahead and the bird between the gates.
+    EXPECT_GT(inverted.count(0.6, 0.0, 1.0, 1.0, [](const unsigned char* p) { return p[2] > 180 && p[0] > 120 && p[1] < 120; }), 3000)
+        << "flip gate";
+    EXPECT_GT(inverted.count(0.3, 0.35, 0.55, 0.65, yellow), 80) << "bird";
+}
+
+TEST_F(WindowScenes, TheWonBirdSitsInTheNestOfTheBirdHouse) {
+    // A short first level flown straight along the centre line: two obstacles, then the house. The
+    // level-completed window is narrowed so the nest beside it shows.
+    const std::string script = R"([
+        {"frame": 0, "set": {"object": "Bird", "component": "F1PlayerHorizontalMovement", "field": "numObstacles", "value": 2}},
+        {"frame": 0, "set": {"object": "Bird", "component": "F1PlayerHorizontalMovement", "field": "numObstaclesIntro", "value": 2}},
+        {"frame": 0, "set": {"object": "Bird", "component": "F1PlayerHorizontalMovement", "field": "velocity", "value": 8}},
+        {"frame": 0, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
+        {"frame": 0, "set": {"object": "Bird", "component": "F1InGameGUIManager", "field": "menuBoxWidthProportion", "value": 36}}])";
+    const fs::path dump = dir.path() / "nest.json";
+    const Picture pic = shootScript("--scene 1-1 --frames 450 --screen 720x1280 --dump '" + dump.string() + "'", script, "nest");
+    ASSERT_EQ(pic.w, 720);
+    const auto snap = nlohmann::json::parse(readFile(dump))["snapshots"].back();
+    const auto* h = findComponent(snap, "Bird", "F1PlayerHorizontalMovement");
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ((*h)["victory"], true);
+    const auto* bird = findObject(snap, "Bird");
+    EXPECT_NEAR((*bird)["position"][0].get<double>(), (*h)["nestPoint"][0].get<double>(), 0.01);
+    EXPECT_NEAR((*bird)["position"][1].get<double>(), (*h)["nestPoint"][1].get<double>(), 0.01);
+    // The camera stands 3 ahead of the bird at height 2.5: in portrait the bird sits in the left
+    // third, high up, with the nest of twigs right under it.
+    auto twigs = [](const unsigned char* p) { return p[0] > 70 && p[0] > p[2] + 40 && p[1] > p[2] + 10 && p[1] + 20 < p[0]; };
+    EXPECT_GT(pic.count(0.1, 0.12, 0.32, 0.27, yellow), 150) << "bird";
+    EXPECT_GT(pic.count(0.1, 0.2, 0.32, 0.3, twigs), 150) << "nest";
 }

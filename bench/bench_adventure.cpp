@@ -1,0 +1,144 @@
+// The adventure levels headless: the frame cost of a fully laid level against an arcade level of as
+// many segments in the same run, the time to build each level's scene, and whether the autopilot
+// wins every level for seeds 1 to 5.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/physics/rigid_body.h"
+#include "engine/runtime/engine.h"
+#include "game/adventure/f1_player_horizontal_movement.h"
+#include "game/flight/f_player_horizontal_movement.h"
+#include "game/pilot/autopilot.h"
+#include "game/scenes/game_definition.h"
+#include "game/shell/game_config.h"
+
+using namespace vollary;
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+std::unique_ptr<Engine> quietEngine(uint64_t seed) {
+    GameConfig::setBaseURLOverride("http://127.0.0.1:1");
+    Engine::Options o;
+    o.seed = seed;
+    o.echoLog = false;
+    auto e = std::make_unique<Engine>(std::move(o));
+    e->log().setKeep(false);
+    registerVollaryScenes(*e);
+    return e;
+}
+
+// Flies the bird level, out of the obstacles' depth, over a stretch of the laid level; `Motion` is
+// either mode's forward motion.
+template <class Motion>
+struct HeldFlight {
+    std::unique_ptr<Engine> engine;
+    SceneObject* bird = nullptr;
+    Motion* h = nullptr;
+    RigidBody* rb = nullptr;
+    float stretch = 0;
+
+    HeldFlight(const std::string& scene, const char* motion) : engine(quietEngine(1)) {
+        engine->openScene(scene);
+        bird = engine->world().find("Bird");
+        h = dynamic_cast<Motion*>(bird->getComponent(motion));
+        rb = bird->getComponent<RigidBody>();
+        rb->useGravity = false;
+        bird->setPosition({0.f, 2.f, 20.f});
+        engine->frame(kDt);
+    }
+    void streamTo(size_t count) {
+        const float speed = h->velocity;
+        h->velocity = 600.f;
+        for (int k = 0; k < 10000 && h->segments().size() < count; ++k) engine->frame(kDt);
+        h->velocity = speed;
+        h->acceleration = 0.f;
+        stretch = 30.f;
+        bird->setPosition({stretch, 2.f, 20.f});
+    }
+    void hold() {
+        rb->velocity = glm::vec3(0.f);
+        glm::vec3 p = bird->position();
+        if (p.x > stretch + 10.f) {
+            p.x -= 10.f;
+            bird->setPosition(p);
+        }
+    }
+};
+
+// The last level laid in full: its 30 obstacles and the house, after the start segment.
+constexpr size_t kLevelSegments = 32;
+
+void BM_ArcadeFrameSameLength(benchmark::State& state) {
+    HeldFlight<FPlayerHorizontalMovement> a("Zintaro", "FPlayerHorizontalMovement");
+    a.streamTo(kLevelSegments);
+    for (auto _ : state) {
+        a.engine->frame(kDt);
+        a.hold();
+    }
+    state.counters["segments"] = static_cast<double>(a.h->segments().size());
+}
+BENCHMARK(BM_ArcadeFrameSameLength)->Unit(benchmark::kMicrosecond);
+
+void BM_AdventureFrame(benchmark::State& state) {
+    HeldFlight<F1PlayerHorizontalMovement> a("1-9", "F1PlayerHorizontalMovement");
+    a.streamTo(kLevelSegments);
+    for (auto _ : state) {
+        a.engine->frame(kDt);
+        a.hold();
+    }
+    state.counters["segments"] = static_cast<double>(a.h->segments().size());
+    state.counters["won"] = a.h->GetVictory() ? 1 : 0;
+}
+BENCHMARK(BM_AdventureFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_AdventureSceneBuild(benchmark::State& state) {
+    const std::string level = "1-" + std::to_string(state.range(0));
+    auto e = quietEngine(1);
+    e->openScene("StartMenu");
+    for (auto _ : state) {
+        // Building the scene and its components' creation, as a load from the start menu does.
+        benchmark::DoNotOptimize(e->openScene(level));
+        state.PauseTiming();
+        e->openScene("StartMenu");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AdventureSceneBuild)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+
+// One attempt of a level flown by the pilot, as `--scene L --autopilot --seed S` runs it.
+void BM_AutopilotWins(benchmark::State& state) {
+    const std::string level = "1-" + std::to_string(state.range(0));
+    const uint64_t seed = static_cast<uint64_t>(state.range(1));
+    bool won = false;
+    int frames = 0;
+    float reached = 0;
+    for (auto _ : state) {
+        auto e = quietEngine(seed);
+        e->openScene(level);
+        enableAutopilot(*e);
+        SceneObject* bird = e->world().find("Bird");
+        auto* h = dynamic_cast<F1PlayerHorizontalMovement*>(bird->getComponent("F1PlayerHorizontalMovement"));
+        frames = 0;
+        do {
+            e->frame(kDt);
+            ++frames;
+        } while (h->velocity > 0 && frames < 60 * 60 * 3);
+        won = h->GetVictory();
+        reached = bird->position().x;
+    }
+    state.counters["won"] = won ? 1 : 0;
+    state.counters["frames"] = frames;
+    state.counters["x"] = reached;
+}
+BENCHMARK(BM_AutopilotWins)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), benchmark::CreateDenseRange(1, 5, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
