@@ -409,6 +409,8 @@ SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, Sq
     } catch (const StorageError& e) {
         throw StorageError(impl_->file + " cannot be used: " + e.what());
     }
+    // A log left by a crash is folded in before serving, not by the first posts.
+    sqlite3_wal_checkpoint_v2(impl_->writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     impl_->warmBoards();
     sqlite3_wal_hook(impl_->writer->handle(), &Impl::onWalCommit, impl_.get());
     auto checkpointer = std::make_unique<Connection>(impl_->file, false);
@@ -510,6 +512,11 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
         view.rows.push_back({positionOf(r.points), std::move(r.name), r.points, std::move(r.os),
                              me && r.player == me->player});
     return view;
+}
+
+void SqliteRankingStorage::emptyLog() {
+    // The writer is held, so its connection is free for the checkpoint.
+    impl_->truncateLog(*impl_->writer);
 }
 
 void SqliteRankingStorage::checkHealth() {

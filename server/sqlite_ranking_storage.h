@@ -34,6 +34,10 @@ public:
                         const std::string& token, RankingShape shape = {}) override;
     void checkHealth() override;
 
+    // Copies the whole log back and empties it now, holding writes meanwhile: after a bulk import, so
+    // that serving does not start with the log far past its bound.
+    void emptyLog();
+
     ResultCounts resultCounts(int game) override;
     std::optional<std::string> nameOf(int game, const std::string& token) override;
 

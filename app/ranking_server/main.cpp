@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
             if (!options.games.count(1)) usageError("--seed-players fills game 1, which --games leaves out");
             std::fprintf(stderr, "vollary-ranking-server: seeding %lld players\n", seed);
             seedPlayers(*storage, 1, seed, std::chrono::system_clock::now());
+            if (auto* sqlite = dynamic_cast<SqliteRankingStorage*>(storage.get())) sqlite->emptyLog();
         }
         RankingServer server(*storage, options);
         const int port = server.start();

@@ -11,14 +11,17 @@ void LevelProgressBar::onAfterFrame() {
     if (!motion) return;
     total = std::max(motion->numObstacles, 0);
     // The segments are the start segment, the obstacles in order, then the bird house; an
-    // obstacle is passed once the bird is beyond its gates at the segment's root.
+    // obstacle is passed once the bird is beyond its gates at the segment's root. The count only
+    // moves on, so a frame looks at a segment or two, unless the bird went back (a new attempt).
     const auto& segments = motion->segments();
     const float x = bird->position().x;
-    passed = 0;
-    for (size_t i = 1; i < segments.size() && static_cast<int>(i) <= total; ++i)
-        if (segments[i] && segments[i]->position().x + 1.f < x) ++passed;
-    if (motion->GetVictory()) passed = total;
-    if (fill) fill->pixelInset.z = total > 0 ? std::max(1.f, fullWidth * static_cast<float>(passed) / static_cast<float>(total)) : 0.f;
+    if (x < lastX || segments.size() < static_cast<size_t>(passed) + 1) passed = 0;
+    lastX = x;
+    while (passed < total && static_cast<size_t>(passed) + 1 < segments.size() && segments[static_cast<size_t>(passed) + 1] &&
+           segments[static_cast<size_t>(passed) + 1]->position().x + 1.f < x)
+        ++passed;
+    const int shown = motion->GetVictory() ? total : passed;
+    if (fill) fill->pixelInset.z = total > 0 ? std::max(1.f, fullWidth * static_cast<float>(shown) / static_cast<float>(total)) : 0.f;
 }
 
 }  // namespace vollary

@@ -21,9 +21,10 @@ public:
 private:
     int passed = 0;
     int total = 0;
+    float lastX = 0;
 
 public:
-    VOLLARY_COMPONENT(LevelProgressBar, bird, fill, fullWidth, passed, total)
+    VOLLARY_COMPONENT(LevelProgressBar, bird, fill, fullWidth, passed, total, lastX)
 };
 
 }  // namespace vollary

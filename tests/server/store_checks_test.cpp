@@ -159,6 +159,9 @@ TEST_F(StoreCheckTest, TheLogStaysBoundedWhileReadersNeverStop) {
     SqliteRankingStorage storage(file_, SqliteStorageOptions{kLimit});
     seedPlayers(storage, 1, 2000, at(std::chrono::year(2024) / 3 / 15));
     const auto wal = std::filesystem::path(file_.string() + "-wal");
+    // After a bulk import the log can be emptied at once.
+    storage.emptyLog();
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "game/adventure/level_progress_bar.h"
 #include "tests/game/adventure/adventure_fixture.h"
 
 using namespace vollary;
@@ -191,4 +192,28 @@ TEST(AdventureMotion, PausedNothingMovesAndTheBodyIsFrozen) {
     a.h->resume();
     EXPECT_FLOAT_EQ(a.rb->velocity.y, 2.f);
     EXPECT_FALSE(a.h->paused());
+}
+
+TEST(AdventureProgress, TheBarCountsTheObstaclesBehindTheBirdAndFillsOnTheWin) {
+    AdventureWorld a({.numObstacles = 4, .intro = 4});
+    SceneObject& barObj = a.engine->world().create("LevelProgress");
+    auto& fill = a.engine->world().create("Fill", &barObj).addComponent<ImageOverlay>();
+    auto& bar = barObj.addComponent<LevelProgressBar>();
+    bar.bird = a.bird;
+    bar.fill = &fill;
+    bar.fullWidth = 200.f;
+    a.frame();
+    EXPECT_EQ(bar.obstaclesInLevel(), 4);
+    EXPECT_EQ(bar.obstaclesPassed(), 0);
+    // Obstacles stand at x 10, 20, 30 and 40; beyond the second one, half the bar is full.
+    a.flyUntilHousePlaced();
+    a.h->velocity = 1e-6f;
+    a.bird->setPosition({25.f, 3.f, 0.f});
+    a.frame();
+    EXPECT_EQ(bar.obstaclesPassed(), 2);
+    EXPECT_FLOAT_EQ(fill.pixelInset.z, 100.f);
+    a.bird->setPosition({a.h->winX(), 3.f, 0.f});
+    a.frames(2);
+    EXPECT_EQ(bar.obstaclesPassed(), 4);
+    EXPECT_FLOAT_EQ(fill.pixelInset.z, 200.f);
 }
