@@ -235,6 +235,14 @@ public:
     void space(float pixels);
     void flexibleSpace();
 
+    // ---- Placed controls ----
+    // At a rectangle given in screen pixels, outside the automatic layout. They act in the draw pass
+    // only (the layout pass has nothing to place for them), so they can stand among laid-out calls
+    // without shifting them; they draw with the current skin's button and box styles.
+    bool button(const GuiRect& rect, std::string_view text);
+    void box(const GuiRect& rect, std::string_view text);
+    void box(const GuiRect& rect, std::string_view text, const GuiStyle& style);
+
     // ---- Observations ----
     const std::vector<GuiControlRecord>& controls() const;
     const GuiDrawList& drawList() const;

@@ -236,6 +236,42 @@ void Gui::box(std::string_view text, const GuiOptions& opt) {
     passiveTextControl(*impl_, "box", text, style, opt);
 }
 
+namespace {
+// Placed controls have no node: their records must not be moved by the relayout of the draw pass.
+void notLaidOut(Gui::Impl& m) {
+    m.lastShadow = -1;
+    m.lastPlaced = 0;
+}
+}  // namespace
+
+bool Gui::button(const GuiRect& r, std::string_view text) {
+    Impl& m = *impl_;
+    if (!m.inPass || m.layoutPass) return false;
+    const GuiStyle& style = m.skin().button;
+    bool hover = false, active = false;
+    const bool clicked = m.interact(m.keyFor("button", text), r, true, hover, active);
+    const GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
+    m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+    notLaidOut(m);
+    m.record("button", text, r, style, st);
+    return clicked;
+}
+
+void Gui::box(const GuiRect& r, std::string_view text) {
+    const GuiStyle style = impl_->skin().box;
+    box(r, text, style);
+}
+
+void Gui::box(const GuiRect& r, std::string_view text, const GuiStyle& style) {
+    Impl& m = *impl_;
+    if (!m.inPass || m.layoutPass) return;
+    m.drawImage(r, style.normal.background, style.border, {1, 1, 1, 1});
+    m.drawText(inset(r, style.padding), text, style, style.normal.textColor);
+    notLaidOut(m);
+    m.record("box", text, r, style, GuiState::Normal);
+}
+
 void Gui::space(float pixels) {
     Impl& m = *impl_;
     if (!m.inPass) return;

@@ -57,6 +57,7 @@ bool Engine::openScene(std::string_view name) {
     audio_->beginScene();  // play counts are per scene
     scenes_[*idx].build(*this);
     world_.runCreates();
+    sceneBuilt_ = true;
     if (sceneOpened) sceneOpened(*this);
     return true;
 }
@@ -81,8 +82,13 @@ void Engine::frame(double dt) {
     input_.beginFrame(time_.deltaTime);
     // 2. scene load
     applySceneLoad();
-    // 3. start hooks
+    // 3. start hooks, then the scene-loaded hook when a scene was built since the last frame
     world_.runStarts();
+    if (sceneBuilt_) {
+        sceneBuilt_ = false;
+        world_.runSceneLoaded(sceneIndex_);
+        world_.runCreates();
+    }
     // 4. physics
     physics_->advance(time_.deltaTime);
     world_.runCreates();

@@ -3,11 +3,18 @@
 // Game components reach the services through Component::engine().
 //
 // One frame (Engine::frame):
-//  1. input of the frame is taken           6. routines (HTTP) are polled
-//  2. a requested scene load takes effect   7. onAfterFrame of every active component
-//  3. onStart of new components             8. GUI passes: layout, then draw and input
-//  4. physics fixed steps (0.02 s)          9. destroyed objects go; settings are committed
-//  5. onFrame of every active component    10. (windowed) the renderer draws
+//  1. input of the frame is taken
+//  2. a requested scene load takes effect
+//  3. onStart of new components; then, in the first frame after a scene was built (a load, or the
+//     scene opened before the first frame), onSceneLoaded(index) of every active component in
+//     creation order: the kept ones and the new scene's, which have had their onStart by then
+//  4. physics fixed steps (0.02 s)
+//  5. onFrame of every active component
+//  6. routines (HTTP) are polled
+//  7. onAfterFrame of every active component
+//  8. GUI passes: layout, then draw and input
+//  9. destroyed objects go; settings are committed
+// 10. (windowed) the renderer draws
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +119,7 @@ private:
     std::string sceneName_;
     int sceneIndex_ = -1;
     std::optional<std::string> pendingScene_;
+    bool sceneBuilt_ = false;  // onSceneLoaded is owed in the next frame
     bool firstFrame_ = true;
     long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
     double lastDt_ = 0;

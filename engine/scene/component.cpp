@@ -12,5 +12,6 @@ bool Component::isActive() const { return enabled_ && !destroyed_ && object_->ac
 void Component::onFrame() { unusedHooks_ |= FrameHook; }
 void Component::onAfterFrame() { unusedHooks_ |= AfterFrameHook; }
 void Component::onGui() { unusedHooks_ |= GuiHook; }
+void Component::onSceneLoaded(int) { unusedHooks_ |= SceneLoadedHook; }
 
 }  // namespace vollary

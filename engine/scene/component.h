@@ -1,7 +1,8 @@
 #pragma once
 // Components: behaviour attached to a scene object. The engine calls the hooks in frame order:
-// onCreate (when the object is built), onStart (once, before the first onFrame), onFrame,
-// onAfterFrame, onGui (twice a frame: layout, then draw) and onContact (trigger volumes begin to touch).
+// onCreate (when the object is built), onStart (once, before the first onFrame), onSceneLoaded (in
+// the frame a scene was built, after the start hooks), onFrame, onAfterFrame, onGui (twice a frame:
+// layout, then draw) and onContact (trigger volumes begin to touch).
 #include <cstdint>
 
 #include "engine/scene/field.h"
@@ -35,6 +36,9 @@ public:
     virtual void onAfterFrame();
     virtual void onGui();
     virtual void onContact(SceneObject& other) { (void)other; }
+    // A scene has been built: every active, started component hears it, the kept ones across the
+    // load included, with the new scene's index in the engine's list.
+    virtual void onSceneLoaded(int sceneIndex);
     virtual void onDestroy() {}
     // This component belongs to an instance of a template and stands where `twin` stands in the
     // template's own built copy. What the two hold alike and never change (a mesh) is taken over
@@ -42,7 +46,7 @@ public:
     virtual void shareFrom(const Component& twin) { (void)twin; }
 
     // Hooks a component never overrides drop out of the per-frame lists after their first call.
-    enum Hook : uint32_t { FrameHook = 1, AfterFrameHook = 2, GuiHook = 4 };
+    enum Hook : uint32_t { FrameHook = 1, AfterFrameHook = 2, GuiHook = 4, SceneLoadedHook = 8 };
     bool hookUnused(Hook h) const { return (unusedHooks_ & h) != 0; }
 
 private:

@@ -153,6 +153,7 @@ void World::componentAttached(Component& c) {
     frameList_.push_back(&c);
     afterList_.push_back(&c);
     guiList_.push_back(&c);
+    sceneLoadedList_.push_back(&c);
     for (auto* o : observers_) o->onComponentAdded(c);
 }
 
@@ -207,6 +208,9 @@ void World::runList(std::vector<Component*>& list, Component::Hook hook, Fn&& ca
 void World::runFrame() { runList(frameList_, Component::FrameHook, [](Component& c) { c.onFrame(); }); }
 void World::runAfterFrame() { runList(afterList_, Component::AfterFrameHook, [](Component& c) { c.onAfterFrame(); }); }
 void World::runGui() { runList(guiList_, Component::GuiHook, [](Component& c) { c.onGui(); }); }
+void World::runSceneLoaded(int sceneIndex) {
+    runList(sceneLoadedList_, Component::SceneLoadedHook, [sceneIndex](Component& c) { c.onSceneLoaded(sceneIndex); });
+}
 
 void World::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
@@ -233,7 +237,7 @@ void World::flushDestroyed() {
         if (p && !p->destroyed_) p->children_.erase(std::remove(p->children_.begin(), p->children_.end(), o.get()), p->children_.end());
     }
     auto gone = [](Component* c) { return c->destroyed_; };
-    for (auto* list : {&frameList_, &afterList_, &guiList_, &pendingCreate_, &pendingStart_})
+    for (auto* list : {&frameList_, &afterList_, &guiList_, &sceneLoadedList_, &pendingCreate_, &pendingStart_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* o) { return o->destroyed_; }), roots_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }), objects_.end());

@@ -78,6 +78,7 @@ public:
     void runFrame();
     void runAfterFrame();
     void runGui();
+    void runSceneLoaded(int sceneIndex);
     // Removes what was destroyed during the frame.
     void flushDestroyed();
     // Destroys every object that is not kept across scenes, and every template.
@@ -105,7 +106,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> pendingCreate_;
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> frameList_, afterList_, guiList_;
+    std::vector<Component*> frameList_, afterList_, guiList_, sceneLoadedList_;
     std::vector<std::unique_ptr<ObjectTemplate>> templates_;
     std::unordered_map<const ObjectTemplate*, SceneObject*> prototypes_;
     std::vector<std::unique_ptr<SceneObject>> prototypeStore_;

@@ -12,46 +12,40 @@ namespace {
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
-void FMainCameraFollower::onStart() { object().setPosition({lightOffset, 2.5f, -10.f}); }
+glm::vec3 cameraStart(const CameraFollow& f) { return {f.lightOffset, kCameraHeight, -10.f}; }
 
-int FMainCameraFollower::lightsOnOrNone() const {
-    if (!player) return -1;
-    // The prototype light switch is asked through its light state, so this layer does not depend on it.
-    auto* changer = sibling<LightState>(player, kPrototypeLightSwitch);
-    if (!changer) return -1;
-    return changer->isLightsOn() ? 1 : 0;
+const LightState* birdLightSwitch(const SceneObject* bird) {
+    // Asked through its light state, so this layer does not depend on the prototype.
+    return sibling<LightState>(bird, kPrototypeLightSwitch);
 }
 
-void FMainCameraFollower::plainFollow(const glm::vec3& bird) {
-    object().setPosition({bird.x + noZoomOffset, 2.5f, zPosition});
-}
-
-void FMainCameraFollower::onAfterFrame() {
-    if (!player) return;
-    const glm::vec3 bird = player->position();
-    if (!zoomMode && !centerDarkMode) return plainFollow(bird);
-    const int lights = lightsOnOrNone();
-    // Without the prototype light switch on the bird, both light-dependent modes fly the plain follow.
-    if (lights < 0) return plainFollow(bird);
-    const float t = std::clamp(engine().time().deltaTime * lerpSmooth, 0.f, 1.f);
-    const float cx = object().position().x;
-    if (zoomMode) {
-        float x, y, field;
-        if (lights) {
-            x = lerp(cx, bird.x + lightOffset, t);
-            y = 2.5f;
-            field = lightField;
-        } else {
-            x = lerp(cx, bird.x + darkOffset, t);
-            y = bird.y;
-            field = darkField;
-        }
-        object().setPosition({x, y, zPosition});
-        if (auto* cam = object().getComponent<Camera>()) cam->fieldOfView = lerp(cam->fieldOfView, field, t);
+void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f, float dt) {
+    const glm::vec3 b = bird.position();
+    if ((!f.zoomMode && !f.centerDarkMode) || !lights) {
+        camera.setPosition({b.x + f.noZoomOffset, kCameraHeight, f.depth});
         return;
     }
-    const float x = lights ? lerp(cx, bird.x + lightOffset, t) : lerp(cx, bird.x, t);
-    object().setPosition({x, 2.5f, zPosition});
+    const bool lit = lights->isLightsOn();
+    const float t = std::clamp(dt * f.lerpSmooth, 0.f, 1.f);
+    const float cx = camera.position().x;
+    if (f.zoomMode) {
+        const float x = lerp(cx, b.x + (lit ? f.lightOffset : f.darkOffset), t);
+        // In the dark the camera centres the bird vertically, at once.
+        camera.setPosition({x, lit ? kCameraHeight : b.y, f.depth});
+        if (auto* cam = camera.getComponent<Camera>()) cam->fieldOfView = lerp(cam->fieldOfView, lit ? f.lightField : f.darkField, t);
+        return;
+    }
+    camera.setPosition({lerp(cx, lit ? b.x + f.lightOffset : b.x, t), kCameraHeight, f.depth});
+}
+
+CameraFollow FMainCameraFollower::tuning() const {
+    return {zPosition, noZoomOffset, lightOffset, darkOffset, lightField, darkField, lerpSmooth, zoomMode, centerDarkMode};
+}
+
+void FMainCameraFollower::onStart() { object().setPosition(cameraStart(tuning())); }
+
+void FMainCameraFollower::onAfterFrame() {
+    if (player) followBird(object(), *player, birdLightSwitch(player), tuning(), engine().time().deltaTime);
 }
 
 }  // namespace vollary

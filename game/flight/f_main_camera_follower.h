@@ -5,6 +5,27 @@
 
 namespace vollary {
 
+class LightState;
+
+// The tunables of a camera follow, shared by the arcade camera and the prototype's twin.
+struct CameraFollow {
+    float depth = 0;  // the camera's z in every mode
+    float noZoomOffset = 0, lightOffset = 0, darkOffset = 0;
+    float lightField = 0, darkField = 0;
+    float lerpSmooth = 0;
+    bool zoomMode = false, centerDarkMode = false;
+};
+
+// The camera's height when it does not follow the bird's.
+inline constexpr float kCameraHeight = 2.5f;
+// Where the camera starts: the light offset, at its height, at depth -10.
+glm::vec3 cameraStart(const CameraFollow& f);
+// One frame of the follow of `bird` by `camera` (an object with a Camera). The light-dependent modes
+// ask `lights`, the bird's light switch; without one they fly the plain follow.
+void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f, float dt);
+// The light switch the camera's light modes ask: the prototype's, on the bird.
+const LightState* birdLightSwitch(const SceneObject* bird);
+
 class FMainCameraFollower : public Component {
 public:
     SceneObject* player = nullptr;  // the bird
@@ -19,9 +40,7 @@ public:
     void onAfterFrame() override;
 
 private:
-    // The light state of the bird's light switch; none when the bird carries no such switch.
-    int lightsOnOrNone() const;
-    void plainFollow(const glm::vec3& bird);
+    CameraFollow tuning() const;
 
 public:
     VOLLARY_COMPONENT(FMainCameraFollower, player, zPosition, noZoomOffset, lightOffset, darkOffset, lightField,

@@ -3,6 +3,7 @@
 #include "engine/runtime/engine.h"
 #include "game/pilot/autopilot.h"
 #include "game/scenes/adventure_scene.h"
+#include "game/scenes/prototype_scene.h"
 #include "game/scenes/runner_test_scene.h"
 #include "game/scenes/start_menu_scene.h"
 #include "game/scenes/zintaro_scene.h"
@@ -19,6 +20,8 @@ void registerVollaryScenes(Engine& engine) {
         if (isAdventureScene(name)) entry.build = [name](Engine& e) { buildAdventureScene(e, name); };
         engine.addScene(std::move(entry));
     }
+    // After the game's list, so its indices stay.
+    engine.addScene({kPrototypeSceneName, buildPrototypeScene});
 }
 
 void registerRunnerTestScene(Engine& engine) { engine.addScene({"RunnerTest", buildRunnerTestScene}); }

@@ -3,22 +3,13 @@
 
 #include "engine/render/camera.h"
 #include "game/flight/f_main_camera_follower.h"
-#include "game/shell/light_state.h"
+#include "game/prototype/light_changer.h"
 #include "tests/game/flight/arcade_fixture.h"
 
 using namespace vollary;
 using namespace vollary::test;
 
 namespace {
-
-// Stands in for the prototype light switch: its lights are on while sceneryLights is active.
-class LightChanger : public Component, public LightState {
-public:
-    SceneObject* playerLights = nullptr;
-    SceneObject* sceneryLights = nullptr;
-    bool isLightsOn() const override { return sceneryLights && sceneryLights->activeInHierarchy(); }
-    VOLLARY_COMPONENT(LightChanger, playerLights, sceneryLights)
-};
 
 struct CameraWorld {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(quietOptions());
@@ -33,6 +24,7 @@ struct CameraWorld {
         bird = &w.create("Bird");
         if (withSwitch) {
             lights = &w.create("SceneLights");
+            // The prototype light switch: its lights are on while its scenery lights are active.
             bird->addComponent<LightChanger>().sceneryLights = lights;
         }
         cam = &w.create("Camera");
@@ -133,4 +125,23 @@ TEST(Camera, SmoothingOfZeroFreezesAndAFullStepJumps) {
         EXPECT_NEAR(c.at().x, 53.f, 1e-4);
         EXPECT_NEAR(c.camera->fieldOfView, 70.f, 1e-4);
     }
+}
+
+TEST(Camera, TheArcadeZoomFollowsThePrototypeSwitchThroughTheSpaceKey) {
+    CameraWorld c(true);
+    auto* changer = c.bird->getComponent<LightChanger>();
+    changer->playerLights = &c.engine->world().create("PlayerLights");
+    changer->playerLights->setActive(false);
+    c.f->zoomMode = true;
+    c.f->lerpSmooth = 60.f;  // full steps
+    c.bird->setPosition({10.f, 7.f, 0.f});
+    c.engine->frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(c.at().y, 2.5f);
+    EXPECT_FLOAT_EQ(c.camera->fieldOfView, 70.f);
+    c.engine->input().pressKey(Key::Space);
+    c.engine->frame(1.f / 60.f);
+    EXPECT_FALSE(changer->isLightsOn());
+    EXPECT_FLOAT_EQ(c.at().y, 7.f);
+    EXPECT_FLOAT_EQ(c.at().x, 11.f);
+    EXPECT_FLOAT_EQ(c.camera->fieldOfView, 50.f);
 }

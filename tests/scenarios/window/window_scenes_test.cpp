@@ -133,3 +133,35 @@ TEST_F(WindowScenes, TheWonBirdSitsInTheNestOfTheBirdHouse) {
     EXPECT_GT(pic.count(0.1, 0.12, 0.32, 0.27, yellow), 150) << "bird";
     EXPECT_GT(pic.count(0.1, 0.2, 0.32, 0.3, twigs), 150) << "nest";
 }
+
+TEST_F(WindowScenes, PrototypeLitShowsTheSkyBackgroundAndDarkOnlyTheBirdInItsLevelColour) {
+    // God mode keeps the bird flying whatever gate comes; the dark run presses space at frame 5.
+    const std::string god = R"({"frame": 0, "set": {"object": "Bird", "component": "PlayerHorizontalMovement", "field": "godMode", "value": true}})";
+    const fs::path litScript = dir.path() / "lit.json", darkScript = dir.path() / "dark.json";
+    std::ofstream(litScript) << "[" << god << "]";
+    std::ofstream(darkScript) << "[" << god
+                              << R"(, {"frame": 5, "key": "space", "action": "down"}, {"frame": 6, "key": "space", "action": "up"}])";
+    const std::string common = "--scene Prototype --frames 150 --screen 1280x720 --script ";
+    const Picture lit = shoot(common + "'" + litScript.string() + "'", "prototype_lit");
+    const Picture dark = shoot(common + "'" + darkScript.string() + "'", "prototype_dark");
+    ASSERT_EQ(lit.w, 1280);
+    ASSERT_EQ(dark.w, 1280);
+    // The sky of the tiled background fills the upper view while lit, blue over red; dark it is night.
+    const auto litSky = lit.mean(0.05, 0.15, 0.95, 0.35);
+    EXPECT_GT(litSky[0] + litSky[1] + litSky[2], 300.0) << "lit sky";
+    EXPECT_GT(litSky[2], litSky[0]) << "lit sky is blue";
+    const auto darkSky = dark.mean(0.05, 0.15, 0.95, 0.35);
+    EXPECT_LT(darkSky[0] + darkSky[1] + darkSky[2], 60.0) << "dark sky";
+    // The background's hills, green, while lit only.
+    EXPECT_GT(lit.count(0.0, 0.35, 1.0, 0.7, green), 20000) << "hills";
+    // The bird: orange in daylight; in the dark the level's colour (level 2, green) lights it and the ground.
+    EXPECT_GT(lit.count(0.2, 0.3, 0.8, 0.85, orange), 80) << "bird";
+    EXPECT_GT(dark.count(0.3, 0.3, 0.7, 0.7, green), 500) << "bird in its level colour";
+    EXPECT_GT(dark.count(0.0, 0.8, 1.0, 1.0, green), 20000) << "ground in the level colour";
+    // The title card and the readouts stay in both.
+    for (const Picture* p : {&lit, &dark}) {
+        EXPECT_GT(p->count(0.3, 0.0, 0.7, 0.1, [](const unsigned char* c) { return c[0] > 200 && c[1] > 190; }), 300) << "title";
+        EXPECT_GT(p->count(0.0, 0.72, 0.15, 0.87, [](const unsigned char* c) { return c[2] > 180 && c[0] > 150; }), 100)
+            << "readouts";
+    }
+}
