@@ -6,53 +6,84 @@
 namespace vollary::server {
 namespace {
 
-// KEYS: ids, info, next player number, counters, result stream.
-// ARGV: token, has name, name, has os, os, result kind (0 none, 1 kept, 2 ranked), points, has mode, mode,
-//       dead, stage, time, stream length.
-// Returns the player's number; a new player takes the next one, so numbers follow registration order.
-const RedisScript kPlayerScript(R"lua(
-local id = redis.call('HGET', KEYS[1], ARGV[1])
-if not id then
-  id = tostring(redis.call('INCR', KEYS[3]))
-  redis.call('HSET', KEYS[1], ARGV[1], id)
-  redis.call('HSET', KEYS[2], 'n' .. id, ARGV[3], 'o' .. id, ARGV[4] == '1' and ARGV[5] or 'undefined')
-else
-  if ARGV[2] == '1' then redis.call('HSET', KEYS[2], 'n' .. id, ARGV[3]) end
-  if ARGV[4] == '1' then redis.call('HSET', KEYS[2], 'o' .. id, ARGV[5]) end
+// `player(K, A)`: K the keys ids, info, next player number, counters, result stream; A the values
+// token, has name, name, has os, os, result kind (0 none, 1 kept, 2 ranked), points, has mode, mode, dead,
+// stage, time, stream length. Returns the player's number; a new player takes the next one, so numbers
+// follow registration order.
+constexpr const char* kPlayerBody = R"lua(
+local function player(K, A)
+  local id = redis.call('HGET', K[1], A[1])
+  if not id then
+    id = tostring(redis.call('INCR', K[3]))
+    redis.call('HSET', K[1], A[1], id)
+    redis.call('HSET', K[2], 'n' .. id, A[3], 'o' .. id, A[4] == '1' and A[5] or 'undefined')
+  else
+    if A[2] == '1' then redis.call('HSET', K[2], 'n' .. id, A[3]) end
+    if A[4] == '1' then redis.call('HSET', K[2], 'o' .. id, A[5]) end
+  end
+  if A[6] ~= '0' then
+    redis.call('HINCRBY', K[4], 'all', 1)
+    if A[6] == '2' then redis.call('HINCRBY', K[4], 'ranked', 1) end
+    local fields = {'player', id, 'points', A[7], 'dead', A[10], 'stage', A[11], 'at', A[12]}
+    if A[8] == '1' then table.insert(fields, 'mode'); table.insert(fields, A[9]) end
+    if A[4] == '1' then table.insert(fields, 'os'); table.insert(fields, A[5]) end
+    redis.call('XADD', K[5], 'MAXLEN', '~', A[13], '*', unpack(fields))
+  end
+  return id
 end
-if ARGV[6] ~= '0' then
-  redis.call('HINCRBY', KEYS[4], 'all', 1)
-  if ARGV[6] == '2' then redis.call('HINCRBY', KEYS[4], 'ranked', 1) end
-  local fields = {'player', id, 'points', ARGV[7], 'dead', ARGV[10], 'stage', ARGV[11], 'at', ARGV[12]}
-  if ARGV[8] == '1' then table.insert(fields, 'mode'); table.insert(fields, ARGV[9]) end
-  if ARGV[4] == '1' then table.insert(fields, 'os'); table.insert(fields, ARGV[5]) end
-  redis.call('XADD', KEYS[5], 'MAXLEN', '~', ARGV[13], '*', unpack(fields))
+)lua";
+
+// `post(players, points, counts, member, new, ttl)`: one window's best-of (a lower or equal result changes
+// nothing), its time to live refreshed (0: for ever). Scores are stored negated so that ascending order is
+// points down, then member (the zero-padded player number) up: among equals, who registered first.
+constexpr const char* kPostBody = R"lua(
+local function post(players, points, counts, member, new, ttl)
+  local old = redis.call('ZSCORE', players, member)
+  if old then
+    old = -tonumber(old)
+    if old >= new then return 0 end
+    local was = string.format('%d', old)
+    if redis.call('HINCRBY', counts, was, -1) <= 0 then
+      redis.call('HDEL', counts, was)
+      redis.call('ZREM', points, was)
+    end
+  end
+  local now = string.format('%d', new)
+  redis.call('ZADD', players, string.format('%d', -new), member)
+  if redis.call('HINCRBY', counts, now, 1) == 1 then redis.call('ZADD', points, string.format('%d', -new), now) end
+  if ttl > 0 then
+    redis.call('EXPIRE', players, ttl)
+    redis.call('EXPIRE', points, ttl)
+    redis.call('EXPIRE', counts, ttl)
+  end
+  return 1
 end
-return id
+)lua";
+
+// KEYS and ARGV as `player` takes them.
+const RedisScript kPlayerScript(std::string(kPlayerBody) + R"lua(
+return player(KEYS, ARGV)
 )lua");
 
-// KEYS: the window's players, points, counts. ARGV: member, points, seconds to live (0: for ever).
-// Best-of: a lower or equal result changes nothing. Scores are stored negated so that ascending order
-// is points down, then member (the zero-padded player number) up: among equals, who registered first.
-const RedisScript kPostScript(R"lua(
-local member, new, ttl = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
-local old = redis.call('ZSCORE', KEYS[1], member)
-if old then
-  old = -tonumber(old)
-  if old >= new then return 0 end
-  local was = string.format('%d', old)
-  if redis.call('HINCRBY', KEYS[3], was, -1) <= 0 then
-    redis.call('HDEL', KEYS[3], was)
-    redis.call('ZREM', KEYS[2], was)
+// KEYS: the window's players, points, counts. ARGV: member, points, seconds to live.
+const RedisScript kPostScript(std::string(kPostBody) + R"lua(
+return post(KEYS[1], KEYS[2], KEYS[3], ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3]))
+)lua");
+
+// One round trip where every key lives on one Redis: the player, then, for a ranked result, its three
+// windows. KEYS: the player's five, then players, points, counts of the global, day and week windows.
+// ARGV: the player's thirteen, then the three windows' seconds to live.
+const RedisScript kRecordScript(std::string(kPlayerBody) + kPostBody + R"lua(
+local id = player({KEYS[1], KEYS[2], KEYS[3], KEYS[4], KEYS[5]},
+                  {ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], ARGV[9], ARGV[10],
+                   ARGV[11], ARGV[12], ARGV[13]})
+if ARGV[6] == '2' then
+  local member = string.format('%012d', tonumber(id))
+  for w = 0, 2 do
+    post(KEYS[6 + 3 * w], KEYS[7 + 3 * w], KEYS[8 + 3 * w], member, tonumber(ARGV[7]), tonumber(ARGV[14 + w]))
   end
 end
-local now = string.format('%d', new)
-redis.call('ZADD', KEYS[1], string.format('%d', -new), member)
-if redis.call('HINCRBY', KEYS[3], now, 1) == 1 then redis.call('ZADD', KEYS[2], string.format('%d', -new), now) end
-if ttl > 0 then
-  for i = 1, 3 do redis.call('EXPIRE', KEYS[i], ttl) end
-end
-return 1
+return id
 )lua");
 
 // KEYS: the window's players, points. ARGV: member ('' for none), top rows, rows around.
@@ -195,6 +226,23 @@ struct RedisRankingStorage::Impl {
 
     void write(const std::vector<ScoreRecord>& records) {
         if (records.empty()) return;
+        if (!client.clustered()) {
+            std::vector<RedisCommand> all;
+            all.reserve(records.size());
+            for (const auto& r : records) {
+                RedisCommand c = playerCommand(r.game, r.token, r.name, r.os, &r);
+                // numkeys, five keys, thirteen values: the windows' keys go after the keys, their times last.
+                std::vector<std::string> keys(c.args.begin() + 1, c.args.begin() + 6);
+                std::vector<std::string> values(c.args.begin() + 6, c.args.end());
+                for (Board board : {Board::Global, Board::Day, Board::Week}) {
+                    for (auto& k : windowKeys(r.game, board, r.at)) keys.push_back(std::move(k));
+                    values.push_back(std::to_string(secondsToLive(board, r.at)));
+                }
+                all.push_back(RedisCommand::eval(kRecordScript, std::move(keys), std::move(values)));
+            }
+            for (const auto& reply : client.run(std::move(all))) expectNoError(reply);
+            return;
+        }
         std::vector<RedisCommand> players;
         players.reserve(records.size());
         for (const auto& r : records) players.push_back(playerCommand(r.game, r.token, r.name, r.os, &r));

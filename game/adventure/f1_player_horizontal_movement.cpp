@@ -1,7 +1,9 @@
 #include "game/adventure/f1_player_horizontal_movement.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/physics/rigid_body.h"
@@ -10,11 +12,21 @@
 namespace vollary {
 namespace {
 
-// The shortest text that reads back as the same single-precision value.
+// The shortest text that reads back as the same single-precision value, fixed or scientific,
+// whichever is shorter (fixed on a tie). Not std::to_chars: the browser build's standard library
+// has no floating-point form of it.
 std::string number(float v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    char sci[32];
+    int digits = 1;
+    for (;; ++digits) {  // nine digits always read back
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(v));
+        if (digits == 9 || std::strtof(sci, nullptr) == v) break;
+    }
+    const char* e = std::strchr(sci, 'e');
+    const int exponent = e ? std::atoi(e + 1) : 0;
+    char fixed[64];
+    std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, digits - 1 - exponent), static_cast<double>(v));
+    return std::strlen(fixed) <= std::strlen(sci) ? fixed : sci;
 }
 
 glm::quat nlerp(const glm::quat& from, glm::quat to, float t) {
