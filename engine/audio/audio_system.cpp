@@ -86,7 +86,7 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::log(const std::string& line) {
     if (log_)
-        log_->write(line);
+        log_->error(line);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -118,8 +118,11 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     for (auto* s : sources_) findClip(s->clip);
     {
         std::lock_guard lock(mutex_);
-        for (auto& v : voices_)
+        for (auto& v : voices_) {
             if (!v->clip) v->clip = findClip(v->clipName);
+            // Nothing has been heard yet: a source muted since it started begins silent, not with a ramp.
+            v->gain = v->targetGain();
+        }
     }
     std::string error;
     const char* name = device->name();

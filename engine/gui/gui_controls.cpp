@@ -79,7 +79,9 @@ bool Gui::toggle(bool value, std::string_view text, const GuiStyle& style, const
     if (now) st = static_cast<GuiState>(static_cast<int>(st) + 3);
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
-        m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+        GuiRect caption = inset(r, style.padding);
+        if (const float beside = m.nodes[static_cast<size_t>(idx)].besideW; beside >= 0) caption.w = beside;
+        m.drawText(caption, text, style, style.state(st).textColor);
     }
     m.record("toggle", text, r, style, st).value = now;
     return now;

@@ -41,6 +41,10 @@ struct Node {
     bool wordWrap = false;
     float contentW = 0, contentH = 0;
     bool isSpace = false;  // spaces take their size from contentW / contentH
+    // A fixed-size toggle whose caption wraps stands its caption beside the box, wrapped at the
+    // width left in its column; lines below the box widen its bottom margin.
+    float besideW = -1;
+    int styleMarginBottom = 0;
     bool heightSetByOptions = false;
     // Grids.
     int columns = 0, cellCount = 0;

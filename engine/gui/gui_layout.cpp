@@ -115,6 +115,8 @@ void Gui::Impl::setWidth(int idx, float x, float w) {
             Node& ch = T[static_cast<size_t>(c)];
             const float room = std::max(0.f, avail - static_cast<float>(ch.margin.horizontal()));
             const float cw = ch.fixedW > 0 ? ch.fixedW : ch.stretchW ? room : std::min(ch.prefW, room);
+            if (ch.kind == "toggle" && ch.wordWrap && ch.hasText && ch.fixedW > 0)
+                ch.besideW = std::max(1.f, room - static_cast<float>(ch.padding.horizontal()));
             setWidth(c, x0 + static_cast<float>(ch.margin.left), cw);
         }
     } else if (n.type == NodeType::Horizontal) {
@@ -170,6 +172,10 @@ void Gui::Impl::calcHeight(int idx) {
             if (n.columns > 0) {
                 const int rows = (n.cellCount + n.columns - 1) / n.columns;
                 h = rows > 0 ? n.cellH * static_cast<float>(rows) + n.gapY * static_cast<float>(rows - 1) : 0;
+            } else if (n.besideW >= 0) {
+                const float below = static_cast<float>(n.padding.top) + textHeight(n, n.besideW) - n.fixedH;
+                n.margin.bottom = n.styleMarginBottom + std::max(0, static_cast<int>(std::ceil(below)));
+                h = n.fixedH;
             } else
                 h = textHeight(n, n.rect.w - static_cast<float>(n.padding.horizontal())) + static_cast<float>(n.padding.vertical());
             n.minH = h;

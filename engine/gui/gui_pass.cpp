@@ -107,6 +107,7 @@ Node Gui::Impl::leafFor(std::string_view kind, const GuiStyle& style, const GuiO
     n.font = style.font;
     n.fontSize = style.effectiveFontSize();
     n.wordWrap = style.wordWrap;
+    n.styleMarginBottom = style.margin.bottom;
     return n;
 }
 

@@ -6,7 +6,7 @@
 namespace vollary {
 namespace {
 constexpr std::string_view kKeyNames[] = {
-    "space", "escape", "up", "down", "left", "right", "return", "backspace", "tab", "lctrl", "rctrl",
+    "space", "escape", "up", "down", "left", "right", "return", "backspace", "tab", "lctrl", "rctrl", "shift",
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v",
     "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
@@ -28,17 +28,22 @@ std::optional<TouchPhase> touchPhaseFromName(std::string_view name) {
 std::string_view touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<size_t>(p)]; }
 
 bool Input::anyKeyDown() const {
-    return std::any_of(keys_.begin(), keys_.end(), [](const KeyState& k) { return k.down; }) || mouse_.down;
+    return std::any_of(keys_.begin(), keys_.end(), [](const KeyState& k) { return k.down; }) || mouse_[0].down;
 }
 
+// "Jump" is what lights the scene on a desktop: space (which also flaps), and Shift and the right
+// mouse button, which light it without a flap.
 bool Input::buttonDown(std::string_view name) const {
-    return name == "Jump" && (keyDown(Key::Space) || keyDown(Key::LeftCtrl) || keyDown(Key::RightCtrl));
+    return name == "Jump" && (keyDown(Key::Space) || keyDown(Key::Shift) || keyDown(Key::LeftCtrl) ||
+                              keyDown(Key::RightCtrl) || mouseButtonDown(1));
 }
 bool Input::button(std::string_view name) const {
-    return name == "Jump" && (key(Key::Space) || key(Key::LeftCtrl) || key(Key::RightCtrl));
+    return name == "Jump" &&
+           (key(Key::Space) || key(Key::Shift) || key(Key::LeftCtrl) || key(Key::RightCtrl) || mouseButton(1));
 }
 bool Input::buttonUp(std::string_view name) const {
-    return name == "Jump" && (keyUp(Key::Space) || keyUp(Key::LeftCtrl) || keyUp(Key::RightCtrl));
+    return name == "Jump" && (keyUp(Key::Space) || keyUp(Key::Shift) || keyUp(Key::LeftCtrl) ||
+                              keyUp(Key::RightCtrl) || mouseButtonUp(1));
 }
 
 float Input::axisRaw(std::string_view name) const {
@@ -61,8 +66,20 @@ E make(typename E::Kind kind) {
 
 void Input::pressKey(Key k) { auto e = make<Event>(Event::KeyDown); e.key = k; queue_.push_back(e); }
 void Input::releaseKey(Key k) { auto e = make<Event>(Event::KeyUp); e.key = k; queue_.push_back(e); }
-void Input::mouseDown(glm::vec2 at) { auto e = make<Event>(Event::MouseDown); e.at = at; queue_.push_back(e); }
-void Input::mouseUp(glm::vec2 at) { auto e = make<Event>(Event::MouseUp); e.at = at; queue_.push_back(e); }
+void Input::mouseDown(glm::vec2 at, int button) {
+    if (!validButton(button)) return;
+    auto e = make<Event>(Event::MouseDown);
+    e.at = at;
+    e.id = button;
+    queue_.push_back(e);
+}
+void Input::mouseUp(glm::vec2 at, int button) {
+    if (!validButton(button)) return;
+    auto e = make<Event>(Event::MouseUp);
+    e.at = at;
+    e.id = button;
+    queue_.push_back(e);
+}
 void Input::mouseMove(glm::vec2 at) { auto e = make<Event>(Event::MouseMove); e.at = at; queue_.push_back(e); }
 void Input::wheel(float d) { auto e = make<Event>(Event::Wheel); e.value = d; queue_.push_back(e); }
 void Input::touch(int id, TouchPhase phase, glm::vec2 at) {
@@ -76,7 +93,7 @@ void Input::type(std::string_view utf8) { auto e = make<Event>(Event::Text); e.t
 
 void Input::beginFrame(float dt) {
     for (auto& k : keys_) k.down = k.up = false;
-    mouse_.down = mouse_.up = false;
+    for (auto& m : mouse_) m.down = m.up = false;
     wheel_ = 0;
     typed_.clear();
     // Touches that ended last frame are gone; the rest stay stationary unless moved again.
@@ -101,16 +118,20 @@ void Input::beginFrame(float dt) {
                 k.held = false;
                 break;
             }
-            case Event::MouseDown:
+            case Event::MouseDown: {
                 mousePos_ = e.at;
-                if (!mouse_.held) mouse_.down = true;
-                mouse_.held = true;
+                auto& m = mouse_[static_cast<size_t>(e.id)];
+                if (!m.held) m.down = true;
+                m.held = true;
                 break;
-            case Event::MouseUp:
+            }
+            case Event::MouseUp: {
                 mousePos_ = e.at;
-                if (mouse_.held) mouse_.up = true;
-                mouse_.held = false;
+                auto& m = mouse_[static_cast<size_t>(e.id)];
+                if (m.held) m.up = true;
+                m.held = false;
                 break;
+            }
             case Event::MouseMove: mousePos_ = e.at; break;
             case Event::Wheel: wheel_ += e.value; break;
             case Event::Text: typed_ += e.text; break;

@@ -12,7 +12,7 @@
 namespace vollary {
 
 enum class Key : int {
-    Space, Escape, Up, Down, Left, Right, Return, Backspace, Tab, LeftCtrl, RightCtrl,
+    Space, Escape, Up, Down, Left, Right, Return, Backspace, Tab, LeftCtrl, RightCtrl, Shift,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     Count
@@ -40,10 +40,12 @@ public:
     bool keyUp(Key k) const { return keys_[idx(k)].up; }      // went up this frame
     bool anyKeyDown() const;
 
-    // Mouse button 0 only; the pointer position is the last known one.
-    bool mouseButtonDown(int button = 0) const { return button == 0 && mouse_.down; }
-    bool mouseButton(int button = 0) const { return button == 0 && mouse_.held; }
-    bool mouseButtonUp(int button = 0) const { return button == 0 && mouse_.up; }
+    // Mouse buttons: 0 the left (the one that clicks), 1 the right, 2 the middle. The pointer
+    // position is the last known one.
+    static constexpr int kMouseButtons = 3;
+    bool mouseButtonDown(int button = 0) const { return validButton(button) && mouse_[button].down; }
+    bool mouseButton(int button = 0) const { return validButton(button) && mouse_[button].held; }
+    bool mouseButtonUp(int button = 0) const { return validButton(button) && mouse_[button].up; }
     glm::vec2 mousePosition() const { return mousePos_; }
     float wheelDelta() const { return wheel_; }
 
@@ -53,7 +55,8 @@ public:
     // Text typed this frame (UTF-8), and backspaces typed this frame.
     const std::string& typedText() const { return typed_; }
 
-    // "Jump": space and both Ctrl keys. Unknown names read as not pressed.
+    // "Jump": space, Shift, both Ctrl keys and the right mouse button. Unknown names read as not
+    // pressed.
     bool buttonDown(std::string_view name) const;
     bool button(std::string_view name) const;
     bool buttonUp(std::string_view name) const;
@@ -65,8 +68,8 @@ public:
     // ---- what the platform feeds; applied at the start of the next frame ----
     void pressKey(Key k);
     void releaseKey(Key k);
-    void mouseDown(glm::vec2 at);
-    void mouseUp(glm::vec2 at);
+    void mouseDown(glm::vec2 at, int button = 0);
+    void mouseUp(glm::vec2 at, int button = 0);
     void mouseMove(glm::vec2 at);
     void wheel(float delta);
     void touch(int id, TouchPhase phase, glm::vec2 at);
@@ -78,17 +81,18 @@ public:
 private:
     struct KeyState { bool down = false, held = false, up = false; };
     static size_t idx(Key k) { return static_cast<size_t>(k); }
+    static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
     struct Event {
         enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text } kind = KeyDown;
         Key key = Key::Space;
         glm::vec2 at{0.f};
         float value = 0;
-        int id = 0;
+        int id = 0;  // touch id, or mouse button
         TouchPhase phase = TouchPhase::Began;
         std::string text;
     };
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
-    KeyState mouse_;
+    std::array<KeyState, kMouseButtons> mouse_{};
     glm::vec2 mousePos_{0.f};
     float wheel_ = 0;
     std::vector<Touch> touches_;

@@ -46,6 +46,10 @@ public:
     const std::string& deviceId() const { return deviceId_; }
     void setDeviceId(std::string id) { deviceId_ = std::move(id); }
 
+    // Debug readouts (a touch counter and the like) are for developers: off unless asked for.
+    bool debugReadouts() const { return debugReadouts_; }
+    void setDebugReadouts(bool on) { debugReadouts_ = on; }
+
 private:
     PlatformKind kind_ = nativePlatform();
     int width_ = 1080, height_ = 1920;
@@ -54,6 +58,7 @@ private:
     Opener opener_ = nullptr;
     bool quitRequested_ = false;
     std::string deviceId_;
+    bool debugReadouts_ = false;
 };
 
 // $XDG_DATA_HOME/vollary, else ~/.local/share/vollary.

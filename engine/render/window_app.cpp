@@ -52,6 +52,8 @@ std::optional<Key> mapKey(SDL_Keycode k) {
         case SDLK_TAB: return Key::Tab;
         case SDLK_LCTRL: return Key::LeftCtrl;
         case SDLK_RCTRL: return Key::RightCtrl;
+        case SDLK_LSHIFT: return Key::Shift;
+        case SDLK_RSHIFT: return Key::Shift;
         default: return std::nullopt;
     }
 }
@@ -193,10 +195,15 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+                    const int button = ev.button.button == SDL_BUTTON_LEFT    ? 0
+                                       : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                                       : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                               : -1;
+                    if (button < 0) break;
                     const glm::vec2 at = toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-                    if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at);
-                    else in.mouseUp(at);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at, button);
+                    else in.mouseUp(at, button);
                     break;
                 }
                 case SDL_MOUSEWHEEL: in.wheel(static_cast<float>(ev.wheel.y)); break;

@@ -1,7 +1,9 @@
 #include "engine/render/window_app_runner.h"
 
+#include <filesystem>
 #include <iostream>
 
+#include "engine/audio/audio_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
 
@@ -15,6 +17,9 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         eo.screenWidth = 1280;
         eo.screenHeight = 720;
     }
+    // A player's terminal shows start-up lines and errors only; the log goes to a file in the data
+    // dir, and --verbose brings it back to the terminal.
+    eo.quiet = true;
     std::unique_ptr<Engine> engine;
     try {
         engine = makeEngine(eo, game);
@@ -22,6 +27,17 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         std::cerr << "vollary: " << e.what() << "\n";
         return 1;
     }
+    Log& log = engine->log();
+    log.setEcho(o.verbose && !o.quiet);
+    log.setEchoErrors(!o.quiet);
+    // Only a dump reads the kept lines; a long session must not pile them up.
+    log.setKeep(!o.dumpPath.empty());
+    const std::filesystem::path logFile = (o.dataDir ? std::filesystem::path(*o.dataDir) : defaultDataDir()) / "vollary.log";
+    constexpr std::uintmax_t kLogFileBytes = 1 << 20;
+    if (!log.setFile(logFile, kLogFileBytes))
+        log.error("vollary: cannot write the log file " + logFile.string());
+    else if (!o.quiet && !o.verbose)
+        std::cerr << "vollary: the log is in " << logFile.string() << " (--verbose shows it here)\n";
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
     if (o.screenshotPath.empty())
         engine->platform().setOpener(&openExternally);
@@ -40,6 +56,7 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         ScenarioSession session;
         std::string failure;
         int frames = -1;
+        bool audioOpened = false;
     };
     auto shared = std::make_shared<Shared>(std::move(script));
     shared->frames = w.frames;
@@ -53,6 +70,13 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         }
     };
     engine->afterFrame = [shared](Engine& e) {
+        // The sound device opens after the first frame, once the scene's start hooks have applied
+        // the stored mute: a muted game is silent from its first sample. No device, or none that
+        // opens: one line says so and the game goes on silent.
+        if (!shared->audioOpened) {
+            shared->audioOpened = true;
+            e.audio().openDevice();
+        }
         const bool last = shared->frames > 0 && static_cast<int>(e.time().frame) >= shared->frames;
         shared->session.afterFrame(e, last);
     };

@@ -89,6 +89,11 @@ void Engine::frame(double dt) {
         world_.runSceneLoaded(sceneIndex_);
         world_.runCreates();
     }
+    // Components that started earlier size themselves again for a new screen.
+    const int sw = platform_.screenWidth(), sh = platform_.screenHeight();
+    if (time_.frame > 0 && (sw != lastScreenWidth_ || sh != lastScreenHeight_)) world_.runScreenResized();
+    lastScreenWidth_ = sw;
+    lastScreenHeight_ = sh;
     // 4. physics
     physics_->advance(time_.deltaTime);
     world_.runCreates();

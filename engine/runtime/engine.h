@@ -7,7 +7,8 @@
 //  2. a requested scene load takes effect
 //  3. onStart of new components; then, in the first frame after a scene was built (a load, or the
 //     scene opened before the first frame), onSceneLoaded(index) of every active component in
-//     creation order: the kept ones and the new scene's, which have had their onStart by then
+//     creation order: the kept ones and the new scene's, which have had their onStart by then;
+//     and onScreenResized of every started component when the screen size changed
 //  4. physics fixed steps (0.02 s)
 //  5. onFrame of every active component
 //  6. routines (HTTP) are polled
@@ -123,6 +124,7 @@ private:
     bool firstFrame_ = true;
     long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
     double lastDt_ = 0;
+    int lastScreenWidth_ = 0, lastScreenHeight_ = 0;  // as the previous frame saw it
 };
 
 }  // namespace vollary

@@ -25,8 +25,27 @@ namespace vollary {
 std::string runnerUsage() {
     return "usage: vollary [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--screen WxH]\n"
            "               [--platform NAME] [--data-dir DIR] [--ranking-url URL] [--device-id ID]\n"
-           "               [--script FILE] [--dump FILE] [--autopilot] [--http-frames N] [--quiet] [--fullscreen]\n"
-           "               [--screenshot FILE]\n";
+           "               [--script FILE] [--dump FILE] [--autopilot] [--http-frames N] [--quiet] [--verbose]\n"
+           "               [--fullscreen] [--screenshot FILE]\n"
+           "  --headless         run without a window or sound, frame by frame at a fixed step\n"
+           "  --scene NAME       the scene opened first (default StartMenu)\n"
+           "  --frames N         frames to run, then exit (headless default 600; a window runs until closed)\n"
+           "  --dt SECONDS       frame time of every headless frame (default 1/60)\n"
+           "  --seed N           seed of every random draw; the same seed, script and options give the same run\n"
+           "  --screen WxH       screen size in pixels (headless default 1080x1920, window 1280x720)\n"
+           "  --platform NAME    the platform the game believes it runs on (android, ios, linux, webgl, windows, ...)\n"
+           "  --data-dir DIR     settings, device identity and log (default $XDG_DATA_HOME/vollary or ~/.local/share/vollary)\n"
+           "  --ranking-url URL  base address of the ranking server (http:// or https://)\n"
+           "  --device-id ID     the device identifier (default: the stored one)\n"
+           "  --script FILE      input and actions to feed, as JSON (see the scenario runner's documentation)\n"
+           "  --dump FILE        write what the run observed as JSON\n"
+           "  --autopilot        the built-in pilot flies the bird\n"
+           "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default 1)\n"
+           "  --quiet            no log lines on standard error, not even errors\n"
+           "  --verbose          in a window, the debug log goes to standard error too and the touch readout shows\n"
+           "  --fullscreen       open the window full screen\n"
+           "  --screenshot FILE  draw the frames at a fixed step and save the last one as PNG, then exit\n"
+           "  --help, -h         this text\n";
 }
 
 namespace {
@@ -60,6 +79,7 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         if (a == "--headless") o.headless = true;
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--quiet") o.quiet = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") { if (!value(o.scene)) return false; if (o.scene.empty()) { error = "--scene needs a scene name"; return false; } }
@@ -312,6 +332,7 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
         engine->log().write(line);
         engine->log().setEcho(!o.quiet);
     }
+    engine->platform().setDebugReadouts(o.verbose);
     if (o.rankingUrl && game.setRankingUrl) game.setRankingUrl(*o.rankingUrl);
     if (game.registerScenes) game.registerScenes(*engine);
     if (o.headless && game.registerRunnerScenes) game.registerRunnerScenes(*engine);

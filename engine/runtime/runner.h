@@ -33,6 +33,8 @@ struct RunnerOptions {
     bool autopilot = false;
     int httpFrames = 1;  // headless: frames from a request's start to its hand-over
     bool quiet = false;
+    // Windowed: the log goes to stderr as well as to its file, and debug readouts show.
+    bool verbose = false;
     // Windowed only.
     bool fullscreen = false;
     std::string screenshotPath;

@@ -3,6 +3,9 @@
 // onCreate (when the object is built), onStart (once, before the first onFrame), onSceneLoaded (in
 // the frame a scene was built, after the start hooks), onFrame, onAfterFrame, onGui (twice a frame:
 // layout, then draw) and onContact (trigger volumes begin to touch).
+// onScreenResized runs at the start of a frame whose screen size differs from the previous frame's
+// (a window resized, a phone turned), on every started component, so sizing done at start can be
+// done again for the new size.
 #include <cstdint>
 
 #include "engine/scene/field.h"
@@ -39,6 +42,7 @@ public:
     // A scene has been built: every active, started component hears it, the kept ones across the
     // load included, with the new scene's index in the engine's list.
     virtual void onSceneLoaded(int sceneIndex);
+    virtual void onScreenResized() {}
     virtual void onDestroy() {}
     // This component belongs to an instance of a template and stands where `twin` stands in the
     // template's own built copy. What the two hold alike and never change (a mesh) is taken over

@@ -212,6 +212,17 @@ void World::runSceneLoaded(int sceneIndex) {
     runList(sceneLoadedList_, Component::SceneLoadedHook, [sceneIndex](Component& c) { c.onSceneLoaded(sceneIndex); });
 }
 
+void World::runScreenResized() {
+    // A hook may create objects; only those that were there when the size changed are asked.
+    std::vector<Component*> list;
+    for (SceneObject* o : objects())
+        for (Component* c : o->components())
+            if (c->started_ && !c->destroyed_) list.push_back(c);
+    for (Component* c : list)
+        if (!c->destroyed_) c->onScreenResized();
+    runCreates();
+}
+
 void World::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) c->destroyed_ = true;

@@ -79,6 +79,8 @@ public:
     void runAfterFrame();
     void runGui();
     void runSceneLoaded(int sceneIndex);
+    // onScreenResized of every started component, active or not, in creation order.
+    void runScreenResized();
     // Removes what was destroyed during the frame.
     void flushDestroyed();
     // Destroys every object that is not kept across scenes, and every template.

@@ -363,8 +363,7 @@ private:
     }
 
     void report(const std::string& line) {
-        log_.write(line);
-        if (!log_.echo()) std::fprintf(stderr, "%s\n", line.c_str());
+        log_.error(line);
     }
 
     void closeDb() {

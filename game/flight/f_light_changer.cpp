@@ -35,11 +35,14 @@ void FLightChanger::onFrame() {
 
 bool FLightChanger::touchLight() const {
     const float half = static_cast<float>(engine().platform().screenWidth() / 2);
-    for (const Touch& t : engine().input().touches()) {
+    const Input& in = engine().input();
+    for (const Touch& t : in.touches()) {
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) continue;
         if (t.position.x < half) return true;
     }
-    return false;
+    // On a desktop the left mouse button held on the left half is that touch (its press still
+    // flaps once, as a tap does).
+    return in.mouseButton(0) && in.mousePosition().x < half;
 }
 
 void FLightChanger::setLights(bool on) {

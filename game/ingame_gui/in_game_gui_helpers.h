@@ -12,23 +12,25 @@ int achievementTitleFontSize(int screenWidth);        // width / 28
 int achievementDescriptionFontSize(int screenWidth);  // width / 30
 int helpFontSize(int screenWidth);                    // width / 30
 
-// On "AchievementTitleText" or "AchievementDescriptionText": sizes the object's text once at start.
-// On any other object it changes nothing.
+// On "AchievementTitleText" or "AchievementDescriptionText": sizes the object's text at start, and
+// again for the new width when the window is resized. On any other object it changes nothing.
 class InGameGUIStyleAdjuster : public Component {
 public:
     void setStyles();
     void onStart() override { setStyles(); }
+    void onScreenResized() override { setStyles(); }
 
     VOLLARY_COMPONENT(InGameGUIStyleAdjuster)
 };
 
-// Sizes the help text on its own object once at start.
+// Sizes the help text on its own object at start, and again when the window is resized.
 class HelpGUIManager : public Component {
 public:
     TextOverlay* guitext = nullptr;
 
     void setStyle();
     void onStart() override;
+    void onScreenResized() override { setStyle(); }
 
     VOLLARY_COMPONENT(HelpGUIManager, guitext)
 };

@@ -54,7 +54,7 @@ void QuovaRankingConnector::onFrame() {
 
 // ---- Requests --------------------------------------------------------------------------
 
-void QuovaRankingConnector::SetUserName(const std::string& nickname) {
+void QuovaRankingConnector::SetUserName(const std::string& nickname, std::function<void()> then) {
     name = nickname;
     isNameSynchronized = 0;
     raiseWriteSyncFlags();
@@ -62,7 +62,7 @@ void QuovaRankingConnector::SetUserName(const std::string& nickname) {
     // The identifier is one path segment: encoded so that no character of it can change the path.
     const std::string url = gamePath(setNameURLsuffix) + "/" + percentEncode(GameStatus::deviceUniqueIdentifier) +
                             "?" + buildQueryString(query);
-    request(url, &QuovaRankingConnector::SetUserNameResponseDelegate);
+    request(url, &QuovaRankingConnector::SetUserNameResponseDelegate, std::move(then));
 }
 
 void QuovaRankingConnector::SendScore(int points, const std::string& nickname, const std::optional<std::string>& gameMode,
@@ -102,26 +102,27 @@ void QuovaRankingConnector::DownloadWeeklyRanking(std::shared_ptr<RankingObserve
 }
 
 // The first step (log, start the GET) runs inside the call; the rest is polled once per frame.
-void QuovaRankingConnector::request(const std::string& url, ResponseDelegate handler) {
+void QuovaRankingConnector::request(const std::string& url, ResponseDelegate handler, std::function<void()> then) {
     log(url);
     auto req = engine().http().get(url);
     Engine* eng = &engine();
     std::weak_ptr<bool> alive = alive_;
-    eng->routines().start([this, req, handler, eng, alive] {
+    eng->routines().start([this, req, handler, eng, alive, then = std::move(then)] {
         if (!req->done()) return false;
         if (auto a = alive.lock(); !a || !*a) return true;
         if (!req->error().empty()) {
             // A failed name or score request leaves its flag at the 0 set when it started.
             log("ERROR getting HTTP response: " + req->error());
-            return true;
+        } else {
+            log(req->body());
+            try {
+                (this->*handler)(req->body());
+            } catch (const std::exception& e) {
+                // Anything but a reply that is not JSON ends the handler before it raises the write.
+                eng->log().write(maskDeviceId("Exception while handling ranking reply: " + exceptionFullText(e)));
+            }
         }
-        log(req->body());
-        try {
-            (this->*handler)(req->body());
-        } catch (const std::exception& e) {
-            // Anything but a reply that is not JSON ends the handler before it raises the write.
-            eng->log().write(maskDeviceId("Exception while handling ranking reply: " + exceptionFullText(e)));
-        }
+        if (then) then();
         return true;
     });
 }

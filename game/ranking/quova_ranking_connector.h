@@ -49,8 +49,9 @@ public:
     void onFrame() override;
     void onDestroy() override;
 
-    // Registers `name` as the nickname of this device.
-    void SetUserName(const std::string& name);
+    // Registers `name` as the nickname of this device. `then` runs once the request has ended (a
+    // reply handled, or an error), so what depends on the new name can wait for it.
+    void SetUserName(const std::string& name, std::function<void()> then = {});
     // Sends one result. No mode (absent) leaves the "mode" pair out of the query.
     void SendScore(int score, const std::string& name, const std::optional<std::string>& mode, bool death,
                    const std::string& stage);
@@ -75,7 +76,7 @@ private:
     void RankingDelegate(const std::string& result, const std::shared_ptr<RankingObserver>& obs);
 
     // The request routine, in its two forms.
-    void request(const std::string& url, ResponseDelegate handler);
+    void request(const std::string& url, ResponseDelegate handler, std::function<void()> then = {});
     void request(const std::string& url, std::shared_ptr<RankingObserver> obs, RankingResponseDelegate handler);
     void download(const char* suffix, std::shared_ptr<RankingObserver> obs);
 

@@ -7,9 +7,10 @@ namespace vollary {
 const AboutCredits& vollaryAboutCredits() {
     static const AboutCredits credits = [] {
         AboutCredits c;
-        c.studioWeb = {"www.quova-studios.example", "https://www.quova-studios.example/"};
+        // The captions are short enough for a phone held upright at the about screen's font size.
+        c.studioWeb = {"quova-studios.example", "https://www.quova-studios.example/"};
         c.studioAccount = {"@QuovaStudios", "https://social.quova-studios.example/@QuovaStudios"};
-        c.studioMail = {"hello@quova-studios.example", "mailto:hello@quova-studios.example"};
+        c.studioMail = {"hi@quova-studios.example", "mailto:hi@quova-studios.example"};
         c.designer = "Tomas Quiroga";
         c.additionalDeveloper = "Lena Ferraz";
         c.musicAuthor = {"Orrin Vale", "https://sounds.quova-studios.example/people/orrin-vale/"};

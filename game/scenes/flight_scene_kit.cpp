@@ -13,6 +13,7 @@
 #include "engine/settings/stored_settings.h"
 #include "engine/text/font.h"
 #include "game/flight/f_main_camera_follower.h"
+#include "game/flight/first_runs_hint.h"
 #include "game/flight/gui_energy_manager.h"
 #include "game/flight/play_cheep.h"
 #include "game/ingame_gui/in_game_gui_helpers.h"
@@ -175,44 +176,172 @@ FlightCamera createFlightCamera(Engine& engine, SceneObject& bird, float fieldOf
 int tubeCounterFontSize(Engine& engine) { return shortSide(engine) / 9; }
 
 TextOverlay& createTubeCounter(Engine& engine) {
-    TextOverlay& t = screenText(engine.world(), "DistanceText", {0.5f, 0.96f, 0.f}, tubeCounterFontSize(engine),
-                                Alignment::UpperCenter, "0");
+    // At the bottom centre: the game-over window leaves that strip free, so the count of the run
+    // stays in view under its "Best Score".
+    TextOverlay& t = screenText(engine.world(), "DistanceText", {0.5f, 0.025f, 0.f}, tubeCounterFontSize(engine),
+                                Alignment::LowerCenter, "0");
     t.color = {1.f, 1.f, 1.f, 1.f};
     return t;
 }
 
 TextOverlay& createEnergyText(Engine& engine) {
-    TextOverlay& t = screenText(engine.world(), "EnergyText", {0.03f, 0.975f, 0.f}, shortSide(engine) / 28,
+    TextOverlay& t = screenText(engine.world(), "EnergyText", {0.03f, 0.975f, 0.f}, energyTextFontSize(engine),
                                 Alignment::UpperLeft, "");
     t.color = {1.f, 0.95f, 0.7f, 1.f};
     return t;
 }
 
+namespace {
+
+int hintFontSize(Engine& engine) { return std::max(12, shortSide(engine) / 20); }
+
+// Battery sizes for a short side, in pixels: the body, its inner margin, the gap between cells and
+// one cell. The five cells fill the body's inside exactly.
+struct BatteryGeometry {
+    int bodyW, bodyH, inner, gap, cellW, cellH, frame;
+};
+
+BatteryGeometry batteryGeometry(int side) {
+    BatteryGeometry g{};
+    g.bodyW = std::max(30, side / 6);
+    g.bodyH = std::max(12, side / 14);
+    g.inner = std::max(2, g.bodyH / 7);
+    g.gap = std::max(1, g.bodyW / 45);
+    g.cellW = (g.bodyW - 2 * g.inner - 4 * g.gap) / 5;
+    g.cellH = g.bodyH - 2 * g.inner;
+    g.frame = std::max(2, g.bodyH / 12);
+    return g;
+}
+
+// Places the battery's parts around its position (the body's top-right corner), back to front: a
+// dark halo that shows on a bright sky, a light frame that shows on a dark one, with the terminal,
+// the tinted body, the dim cell slots and the cells that light.
+void layoutBattery(Engine& engine, GUIEnergyManager& gauge) {
+    SceneObject& battery = gauge.object();
+    const BatteryGeometry g = batteryGeometry(shortSide(engine));
+    const float bw = static_cast<float>(g.bodyW), bh = static_cast<float>(g.bodyH);
+    if (auto* body = battery.getComponent<ImageOverlay>()) {
+        body->image = Image::roundedRect("BatteryBody", g.bodyW, g.bodyH, bh / 5.f, {1, 1, 1, 1});
+        body->pixelInset = {0.f, 0.f, bw, bh};
+        body->pivot = {1.f, 1.f};
+    }
+    auto part = [&](const char* name) -> ImageOverlay* {
+        SceneObject* o = battery.find(name);
+        return o ? o->getComponent<ImageOverlay>() : nullptr;
+    };
+    const float halo = static_cast<float>(g.frame * 2);
+    if (ImageOverlay* h = part("BatteryHalo")) {
+        h->image = Image::roundedRect("BatteryHalo", g.bodyW + g.frame * 4, g.bodyH + g.frame * 4, bh / 4.f, {0, 0, 0, 0.55f});
+        h->pixelInset = {halo, halo, bw + halo * 2.f, bh + halo * 2.f};
+        h->pivot = {1.f, 1.f};
+    }
+    if (ImageOverlay* f = part("BatteryFrame")) {
+        f->image = Image::roundedRect("BatteryFrame", g.bodyW + g.frame * 2, g.bodyH + g.frame * 2, bh / 4.f, {0.95f, 0.97f, 1.f, 1.f});
+        f->pixelInset = {static_cast<float>(g.frame), static_cast<float>(g.frame), bw + static_cast<float>(g.frame * 2),
+                         bh + static_cast<float>(g.frame * 2)};
+        f->pivot = {1.f, 1.f};
+    }
+    if (ImageOverlay* t = part("BatteryTerminal")) {
+        const int tw = std::max(3, g.bodyH / 6), th = std::max(4, g.bodyH * 2 / 5);
+        t->image = Image::roundedRect("BatteryTerminal", tw, th, static_cast<float>(tw) / 3.f, {0.95f, 0.97f, 1.f, 1.f});
+        t->pixelInset = {static_cast<float>(g.frame + tw), -(bh - static_cast<float>(th)) / 2.f, static_cast<float>(tw),
+                         static_cast<float>(th)};
+        t->pivot = {1.f, 1.f};
+    }
+    for (int k = 0; k < 5; ++k) {
+        // From the body's left edge, inside its margin.
+        const float left = -bw + static_cast<float>(g.inner + k * (g.cellW + g.gap));
+        const glm::vec4 inset{left, -static_cast<float>(g.inner), static_cast<float>(g.cellW), static_cast<float>(g.cellH)};
+        if (ImageOverlay* slot = part(("BatterySlot" + std::to_string(k + 1)).c_str())) {
+            slot->image = Image::roundedRect("BatterySlot", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f, {0.5f, 0.5f, 0.55f, 0.45f});
+            slot->pixelInset = inset;
+            slot->pivot = {0.f, 1.f};
+        }
+        if (ImageOverlay* cell = part(("BatteryBar" + std::to_string(k + 1)).c_str())) {
+            cell->image = Image::roundedRect("BatteryBar", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f, {1.f, 1.f, 0.96f, 1.f},
+                                             1.f, {0.f, 0.f, 0.f, 0.45f});
+            cell->pixelInset = inset;
+            cell->pivot = {0.f, 1.f};
+        }
+    }
+}
+
+// The texts, the battery and the in-game windows follow a resized screen: sized again as at start.
+class FlightHudLayout : public Component {
+public:
+    TextOverlay* counter = nullptr;
+    TextOverlay* energyText = nullptr;
+    GUIEnergyManager* battery = nullptr;
+    InGameMenus* menus = nullptr;
+    TextOverlay* hint = nullptr;
+
+    void onScreenResized() override {
+        Engine& e = engine();
+        if (counter) counter->fontSize = tubeCounterFontSize(e);
+        if (hint) hint->fontSize = hintFontSize(e);
+        if (energyText) energyText->fontSize = energyTextFontSize(e);
+        if (battery) layoutBattery(e, *battery);
+        if (menus) {
+            const int sw = e.platform().screenWidth(), sh = e.platform().screenHeight();
+            const WindowProportions proportions = inGameWindowProportions(sw, sh);
+            menus->menuBoxWidthProportion = proportions.width;
+            menus->menuBoxHeightProportion = proportions.height;
+            const InGameSkins skins{menus->InGameMenuSkin, menus->InGameMenuTitleSkin, menus->InGameMenuTryAgainSkin};
+            sizeInGameSkins(skins, std::min(sw, sh));
+            if (skins.menu) fitMenuSpacing(*skins.menu, std::min(sw, sh));
+            fitInGameSpacing(skins, std::min(sw, sh));
+        }
+    }
+
+    VOLLARY_COMPONENT(FlightHudLayout, counter, energyText, battery, menus, hint)
+};
+
+}  // namespace
+
+int energyTextFontSize(Engine& engine) { return shortSide(engine) / 28; }
+
 GUIEnergyManager& createBattery(Engine& engine) {
     World& w = engine.world();
     SceneObject& battery = w.create("Battery");
     battery.setPosition({0.97f, 0.975f, 0.f});
-    const int side = shortSide(engine);
-    const int bw = side / 6, bh = side / 14;
-    auto& body = battery.addComponent<ImageOverlay>();
-    body.image = Image::roundedRect("BatteryBody", bw, bh, bh / 5.f, {1, 1, 1, 1}, 3.f, {0.1f, 0.1f, 0.1f, 1.f});
-    body.pivot = {1.f, 1.f};
+    auto part = [&](const char* name, float depth) -> ImageOverlay& {
+        SceneObject& o = w.create(name, &battery);
+        o.setLocalPosition({0.f, 0.f, depth});
+        return o.addComponent<ImageOverlay>();
+    };
+    part("BatteryHalo", -2.f);
+    battery.addComponent<ImageOverlay>();
     auto& gauge = battery.addComponent<GUIEnergyManager>();
+    // Unlit cells stay as dim slots over the body; a lit cell comes to depth 1 over its slot, an
+    // unlit one goes to depth -1 behind the body.
+    for (int k = 0; k < 5; ++k) part(("BatterySlot" + std::to_string(k + 1)).c_str(), 0.5f);
     ImageOverlay** bars[] = {&gauge.bb1, &gauge.bb2, &gauge.bb3, &gauge.bb4, &gauge.bb5};
-    const float W = static_cast<float>(engine.platform().screenWidth());
-    const float H = static_cast<float>(engine.platform().screenHeight());
-    const float barW = static_cast<float>(bw) / 6.f;
-    for (int k = 0; k < 5; ++k) {
-        SceneObject& bar = w.create("BatteryBar" + std::to_string(k + 1), &battery);
-        // Left to right inside the battery, in screen units.
-        const float left = -static_cast<float>(bw) + barW * 0.5f + static_cast<float>(k) * barW * 1.1f;
-        bar.setLocalPosition({left / W, -static_cast<float>(bh) * 0.2f / H, -1.f});
-        auto& img = bar.addComponent<ImageOverlay>();
-        img.image = Image::solid("BatteryBar", static_cast<int>(barW), bh * 6 / 10, {0.15f, 0.15f, 0.15f, 1.f});
-        img.pivot = {0.f, 1.f};
-        *bars[k] = &img;
-    }
+    for (int k = 0; k < 5; ++k) *bars[k] = &part(("BatteryBar" + std::to_string(k + 1)).c_str(), -1.f);
+    part("BatteryFrame", -1.5f);
+    part("BatteryTerminal", -1.5f);
+    layoutBattery(engine, gauge);
     return gauge;
+}
+
+TextOverlay& createFirstRunsHint(Engine& engine, ForwardMotion& bird) {
+    // Between the bird and the counter, clear of the menus' windows.
+    TextOverlay& t = screenText(engine.world(), "HintText", {0.5f, 0.3f, 1.f}, hintFontSize(engine), Alignment::MiddleCenter, "");
+    t.alignment = Alignment::MiddleCenter;
+    t.font = FontFace::Bold;
+    t.color = {1.f, 1.f, 1.f, 0.f};
+    t.setEnabled(false);
+    auto& hint = t.object().addComponent<FirstRunsHint>();
+    hint.bird = &bird;
+    return t;
+}
+
+void followScreenSize(Engine& engine, const HudParts& hud) {
+    auto& layout = engine.world().create("HudLayout").addComponent<FlightHudLayout>();
+    layout.counter = hud.counter;
+    layout.energyText = hud.energyText;
+    layout.battery = hud.battery;
+    layout.menus = hud.menus;
+    layout.hint = hud.hint;
 }
 
 SceneObject& createAchievementPopup(Engine& engine) {

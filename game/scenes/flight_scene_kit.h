@@ -80,10 +80,28 @@ FlightCamera createFlightCamera(Engine& engine, SceneObject& bird, float fieldOf
 int tubeCounterFontSize(Engine& engine);
 // "DistanceText": the tube counter at the top centre, showing "0".
 TextOverlay& createTubeCounter(Engine& engine);
+// The font size of the energy text: a 28th of the shorter screen side.
+int energyTextFontSize(Engine& engine);
 // "EnergyText": the light energy in words at the top left.
 TextOverlay& createEnergyText(Engine& engine);
-// "Battery": the battery body at the top right with its five bars.
+// "Battery": the battery body at the top right with its five cells inside a frame that shows on
+// any sky; unlit cells stay as dim slots.
 GUIEnergyManager& createBattery(Engine& engine);
+
+// "HintText": how to flap and light up, over the first seconds of the first few runs.
+class ForwardMotion;
+TextOverlay& createFirstRunsHint(Engine& engine, ForwardMotion& bird);
+
+// What of the HUD and menus is sized from the screen; any of it may be left out.
+struct HudParts {
+    TextOverlay* counter = nullptr;
+    TextOverlay* energyText = nullptr;
+    GUIEnergyManager* battery = nullptr;
+    InGameMenus* menus = nullptr;
+    TextOverlay* hint = nullptr;
+};
+// "HudLayout": sizes these again whenever the screen is resized (a window, a phone turned).
+void followScreenSize(Engine& engine, const HudParts& hud);
 
 // "AchievementGUI": the pop-up panel under the tube counter with "AchievementTitleText" and
 // "AchievementDescriptionText". It is placed in view and leaves on its third frame.

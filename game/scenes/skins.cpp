@@ -37,6 +37,9 @@ void inGameMenuAdditions(GuiSkin& s) {
     w.setTextColor(kText);
     s.button.wordWrap = true;
     s.label.wordWrap = true;
+    // In the house bold face a caption at a ninth of the short side (e.g. "Back to main menu") is
+    // nearly as wide as a phone held upright; the regular face keeps it on one line there.
+    s.button.font = FontFace::Regular;
 }
 
 // Gold bold headings, centred.
@@ -78,6 +81,18 @@ void menuSkinLook(GuiSkin& s) {
     s.label.alignment = Alignment::MiddleCenter;
     s.label.setTextColor(kText);
     s.toggle.setTextColor(kText);
+    // The button that starts a flight stands out in green.
+    static const ImageHandle go = Image::roundedRect("PlayButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    static const ImageHandle goHover = Image::roundedRect("PlayButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle goActive = Image::roundedRect("PlayButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    GuiStyle& primary = s.style("PrimaryButton");
+    primary.name = "PrimaryButton";
+    primary.normal.background = primary.onNormal.background = go;
+    primary.hover.background = primary.onHover.background = goHover;
+    primary.active.background = primary.onActive.background = goActive;
+    primary.normal.textColor = primary.hover.textColor = primary.active.textColor = kText;
+    // A long caption wraps beside its box instead of running out of a narrow window.
+    s.toggle.wordWrap = true;
     s.textField.font = FontFace::Bold;
     s.textField.alignment = Alignment::MiddleCenter;
 }
@@ -140,9 +155,13 @@ InGameSkins prepareInGameSkins(Gui& gui, int screenWidth, int screenHeight) {
 // times the short side, and the rows need about 0.62 of it. Plus the fixed padding and margins.
 WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
     const int a = std::min(screenWidth, screenHeight);
-    auto percentFor = [](int pixels, int side) { return std::min(94, (pixels * 100 + side - 1) / std::max(side, 1)); };
-    if (screenWidth > screenHeight) return {percentFor(a * 110 / 100 + 60, screenWidth), percentFor(a * 62 / 100 + 130, screenHeight)};
-    return {92, percentFor(a * 115 / 100 + 80, screenHeight)};
+    // The game-over window stands a ninth of the free height from the top; it leaves the tube
+    // counter's strip at the bottom (a fifth of the short side) free.
+    const int tallest = std::min(94, (screenHeight - a / 5 * 9 / 8) * 100 / std::max(screenHeight, 1));
+    auto percentFor = [](int pixels, int side, int cap) { return std::min(cap, (pixels * 100 + side - 1) / std::max(side, 1)); };
+    if (screenWidth > screenHeight)
+        return {percentFor(a * 110 / 100 + 60, screenWidth, 94), percentFor(a * 62 / 100 + 130, screenHeight, tallest)};
+    return {98, percentFor(a * 115 / 100 + 80, screenHeight, tallest)};
 }
 
 void fitMenuSpacing(GuiSkin& skin, int shortSide) {

@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
+#include "game/flight/first_runs_hint.h"
 #include "game/ranking/ranking_connector_object.h"
 #include "game/scenes/about_links.h"
 #include "game/scenes/skins.h"
@@ -214,13 +215,57 @@ void buildShowcaseBird(World& w, SceneObject& bird) {
     part(w, bird, "Tail", Mesh::box({0.3f, 0.06f, 0.28f}), wing, {-0.5f, 0.1f, 0}, {0, 0, 25.f});
 }
 
+// Everything of the start scene that is sized from the screen, done at start and again whenever the
+// window is resized: the window proportions, the room around the captions, the launcher's picture,
+// the help picture and the small texts. The style pass of the menu itself runs beside it.
+class StartMenuLayout : public Component {
+public:
+    StartMenuGuiManager* menu = nullptr;
+    SceneObject* levelIntro = nullptr;
+    TextOverlay* helpLine = nullptr;
+    TextOverlay* readout = nullptr;
+
+    void apply() {
+        Engine& e = engine();
+        const int sw = e.platform().screenWidth(), sh = e.platform().screenHeight();
+        const int shortSide = std::min(sw, sh);
+        StartMenuGuiManager& m = *menu;
+        // On a portrait screen of less than 16:10 the game mode screen's title and labels wrap to
+        // two lines each in the narrow window and need nearly the whole height.
+        m.wProportion = 96;
+        m.hProportion = sh * 10 >= sw * 16 ? 80 : 100;
+        m.starW = shortSide / 8;
+        m.starH = shortSide / 8;
+        // The room around the captions follows the fonts, which follow the short side.
+        for (GuiSkin* s : {m.InGameMenuSkin, m.StartMenuTitleSkin, m.BackButtonSkin, m.RankingButtonsSkin, m.SocialButtonsSkin,
+                           m.StartMenuSelectLevelSkin})
+            if (s) fitMenuSpacing(*s, shortSide);
+        // The launcher's level picture sits in the room its spacer line keeps free at the top of
+        // the window (this skin is not sized by the style pass).
+        const float spacer = static_cast<float>(shortSide) * 0.45f;
+        if (m.StartMenuSelectLevelTitleSkin) m.StartMenuSelectLevelTitleSkin->label.fixedHeight = spacer;
+        const float windowTop = sw > sh ? 0.f : static_cast<float>((sh - sh * m.hProportion / 100) / 2);
+        const float pictureCentre = windowTop + 16.f + spacer * 0.5f;
+        if (levelIntro) {
+            const float depth = levelIntro->position().z;
+            levelIntro->setPosition({0.5f, 1.f - pictureCentre / static_cast<float>(sh), depth});
+            if (auto* image = levelIntro->getComponent<ImageOverlay>()) image->pixelInset = {0.f, 0.f, spacer * 0.9f * 1.5f, spacer * 0.9f};
+        }
+        if (m.helpTexture) m.helpTexture->image = helpPicture(sw, sh);
+        if (helpLine) helpLine->fontSize = shortSide / 20;
+        if (readout) readout->fontSize = std::max(shortSide / 40, 10);
+    }
+
+    void onScreenResized() override { apply(); }
+
+    VOLLARY_COMPONENT(StartMenuLayout, menu, levelIntro, helpLine, readout)
+};
+
 }  // namespace
 
 void buildStartMenuScene(Engine& engine) {
     World& w = engine.world();
     Gui& gui = engine.gui();
-    const int sw = engine.platform().screenWidth(), sh = engine.platform().screenHeight();
-    const int shortSide = std::min(sw, sh);
 
     // One ranking client for the process, and the update pump that sets the device identity.
     ensureRankingConnector(engine);
@@ -252,32 +297,23 @@ void buildStartMenuScene(Engine& engine) {
     auto& spin = bird.addComponent<MainMenuZintaroRotation>();
     spin.rotateY = 45.f;
 
-    // The launcher's level picture sits in the room its spacer line keeps free at the top of the
-    // window (placed for the screen the scene starts on).
-    // On a portrait screen of less than 16:10 the game mode screen's title and labels wrap to two
-    // lines each in the narrow window and need nearly the whole height.
-    const int wProportion = 96, hProportion = sh * 10 >= sw * 16 ? 80 : 100;
-    const float spacer = static_cast<float>(shortSide) * 0.45f;
-    const float windowTop = sw > sh ? 0.f : static_cast<float>((sh - sh * hProportion / 100) / 2);
-    const float pictureCentre = windowTop + 16.f + spacer * 0.5f;
+    // The launcher's level picture; placed by the layout below.
     SceneObject& intro = w.create("LevelIntro");
-    intro.setPosition({0.5f, 1.f - pictureCentre / static_cast<float>(sh), 1.f});
+    intro.setPosition({0.5f, 0.5f, 1.f});
     auto& introImage = intro.addComponent<ImageOverlay>();
     introImage.pivot = {0.5f, 0.5f};
-    introImage.pixelInset = {0.f, 0.f, spacer * 0.9f * 1.5f, spacer * 0.9f};
     intro.setActive(false);
 
     // The help picture covers the screen while the help screen is shown.
     SceneObject& help = w.create("HelpTexture");
     help.setPosition({0.f, 0.f, 2.f});
     auto& helpImage = help.addComponent<ImageOverlay>();
-    helpImage.image = helpPicture(sw, sh);
     helpImage.screenSize = {1.f, 1.f};
     SceneObject& helpText = w.create("HelpText", &help);
     helpText.setLocalPosition({0.5f, 0.25f, 1.f});
     auto& helpLine = helpText.addComponent<TextOverlay>();
-    helpLine.text = "Tap to flap, fly between the tubes.\nTouch the screen to go back.";
-    helpLine.fontSize = shortSide / 20;
+    // The same words as the hint of the first runs.
+    helpLine.text = "Fly between the tubes.\n" + FirstRunsHint::hintFor(engine.platform().kind()) + "\nTouch the screen to go back.";
     helpLine.anchor = helpLine.alignment = Alignment::MiddleCenter;
     help.setActive(false);
 
@@ -286,8 +322,9 @@ void buildStartMenuScene(Engine& engine) {
     readout.setPosition({0.01f, 0.01f, 3.f});
     auto& chivatex = readout.addComponent<TextOverlay>();
     chivatex.anchor = chivatex.alignment = Alignment::LowerLeft;
-    chivatex.fontSize = std::max(shortSide / 40, 10);
     chivatex.color = {1.f, 1.f, 1.f, 0.6f};
+    // A developer's readout: kept and filled, but drawn only when asked for.
+    readout.setActive(engine.platform().debugReadouts());
 
     // The menu, its music, and every skin it sizes.
     SceneObject& menuObj = w.create("StartMenu");
@@ -297,6 +334,8 @@ void buildStartMenuScene(Engine& engine) {
     music.volume = 0.6f;
     auto& musicManager = menuObj.addComponent<StarMenuMusicManager>();
     musicManager.loop = &music;
+    // Before the menu, so a resize has the sizes of the scene in place when the style pass runs.
+    auto& layout = menuObj.addComponent<StartMenuLayout>();
     auto& m = menuObj.addComponent<StartMenuGuiManager>();
 
     // The three skins the in-game menus share take the game's common look.
@@ -313,13 +352,6 @@ void buildStartMenuScene(Engine& engine) {
     m.AchievementMenuSkin = &skin(gui, "AchievementMenuSkin", achievementLook);
     m.StartMenuSelectLevelTitleSkin = &skin(gui, "StartMenuSelectLevelTitleSkin", selectLevelTitleLook);
     m.StartMenuSelectLevelSkin = &skin(gui, "StartMenuSelectLevelSkin", selectLevelLook);
-    // The room around the captions follows the fonts, which follow the short side.
-    for (GuiSkin* s : {m.InGameMenuSkin, m.StartMenuTitleSkin, m.BackButtonSkin, m.RankingButtonsSkin, m.SocialButtonsSkin,
-                       m.StartMenuSelectLevelSkin})
-        fitMenuSpacing(*s, shortSide);
-    // The launcher's spacer line keeps the room of the level picture free (this skin is not sized
-    // by the style pass).
-    m.StartMenuSelectLevelTitleSkin->label.fixedHeight = spacer;
 
     m.meRankingColor = {1.f, 0.85f, 0.25f, 1.f};
     const glm::vec4 boxFill{0.06f, 0.07f, 0.12f, 1.f}, boxBorder{0.85f, 0.9f, 1.f, 1.f}, tick{1.f, 0.85f, 0.25f, 1.f};
@@ -344,11 +376,12 @@ void buildStartMenuScene(Engine& engine) {
     m.LevelIntro = &intro;
     m.helpTexture = &helpImage;
     m.chivatex = &chivatex;
-    m.wProportion = wProportion;
-    m.hProportion = hProportion;
-    m.starW = shortSide / 8;
-    m.starH = shortSide / 8;
     m.aboutCredits = vollaryAboutCredits();
+    layout.menu = &m;
+    layout.levelIntro = &intro;
+    layout.helpLine = &helpLine;
+    layout.readout = &chivatex;
+    layout.apply();
 }
 
 }  // namespace vollary

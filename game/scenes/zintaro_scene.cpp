@@ -204,6 +204,8 @@ void buildZintaroScene(Engine& engine) {
     light.EnergyDecreaseFactor = kEnergyDecreaseFactor;
 
     wireInGameMenus(engine, menu, {&popup, cam.camera, &status.object(), kTimeToShowAchievement});
+    TextOverlay& hint = createFirstRunsHint(engine, h);
+    followScreenSize(engine, {&distance, &energyText, &battery, &menu, &hint});
 }
 
 }  // namespace vollary

@@ -43,6 +43,16 @@ void StartMenuGuiManager::onStart() {
     AdventureInfo::LevelThatWantsNextToBeLaunched.clear();
 }
 
+// A window resized (or a browser later) is sized like a new start: the style pass for the new
+// size, whether or not the orientation turned.
+void StartMenuGuiManager::onScreenResized() {
+    Engine& e = engine();
+    AchievementStartLayaout = GuiOptions::fixed(static_cast<float>(starW), static_cast<float>(starH));
+    SOrientation = e.platform().orientation();
+    setStyles();
+    ScreenIsWide = e.platform().screenWidth() > e.platform().screenHeight();
+}
+
 void StartMenuGuiManager::onFrame() {
     Input& in = engine().input();
     if (in.keyDown(Key::Escape)) {
@@ -143,7 +153,7 @@ void StartMenuGuiManager::drawGameModeMenu(int) {
     gui.label("\nSelect Game Mode\n");
     useSkin(InGameMenuSkin);
     gui.label("Arcade Mode (classic)");
-    if (gui.button("Play Arcade")) engine().loadScene("Zintaro");
+    if (primaryButton(InGameMenuSkin, "Play Arcade")) engine().loadScene("Zintaro");
     gui.label("Adventure Mode (new)");
     if (gui.button("Play Adventure")) menu = "SelectLevel";
     useSkin(BackButtonSkin);
@@ -199,7 +209,7 @@ void StartMenuGuiManager::drawAventureLauncherMenu(int) {
         const bool unlocked = i == 0 || e.settings().getInt(keys::levelUnlocked(LevelNames[static_cast<size_t>(i - 1)]), 0) != 0;
         if (!unlocked) {
             gui.label("Level " + name + " locked");
-        } else if (gui.button("Play " + name)) {
+        } else if (primaryButton(BackButtonSkin, "Play " + name)) {
             if (LevelIntro) LevelIntro->setActive(false);
             e.loadScene(name);
         }
@@ -327,8 +337,16 @@ void StartMenuGuiManager::drawChangeNickMenu(int) {
     useSkin(BackButtonSkin);
     if (gui.button("OK")) {
         e.settings().setString(keys::Nick, nickString);
-        if (RanConnector) RanConnector->SetUserName(nickString);
-        loadRanking();
+        // The ranking is asked for once the server has answered the name request: asked at once,
+        // it could come back first and still show the old name. Until then the screen loads.
+        RankingObserverObject = std::make_shared<RankingObserver>();
+        RankingObserverObject->State = RankingObserver::REQUEST;
+        if (RanConnector) {
+            std::weak_ptr<bool> alive = alive_;
+            RanConnector->SetUserName(nickString, [this, alive] {
+                if (!alive.expired()) loadRanking();
+            });
+        }
         menu = "Ranking";
     }
     gui.endVertical();
@@ -518,6 +536,19 @@ void StartMenuGuiManager::drawLabels() {
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
+
+// The button that starts a flight: the skin's button with the backgrounds of its "PrimaryButton"
+// style when the skin has one, so it stands out in its own colour at the sizes of the style pass.
+bool StartMenuGuiManager::primaryButton(GuiSkin* skin, const std::string& caption) {
+    Gui& gui = engine().gui();
+    const GuiStyle* primary = skin ? skin->findStyle(kPrimaryButtonStyle) : nullptr;
+    if (!primary) return gui.button(caption);
+    GuiStyle style = skin->button;
+    style.normal = primary->normal;
+    style.hover = primary->hover;
+    style.active = primary->active;
+    return gui.button(caption, style);
+}
 
 void StartMenuGuiManager::openLink(const std::string& address) {
     // Only the fixed web and mail addresses of the credits reach the system; a link the system

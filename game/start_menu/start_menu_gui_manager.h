@@ -23,6 +23,8 @@ class StarMenuMusicManager;
 
 class StartMenuGuiManager : public Component {
 public:
+    // The style of a skin whose backgrounds mark the button that starts a flight.
+    static constexpr const char* kPrimaryButtonStyle = "PrimaryButton";
     std::vector<std::string> LevelNames;
     std::vector<ImageHandle> LevelTextures;
     SceneObject* LevelIntro = nullptr;
@@ -74,6 +76,7 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    void onScreenResized() override;
     void onFrame() override;
     void onGui() override;
 
@@ -117,9 +120,12 @@ public:
 private:
     void openLink(const std::string& address);
     void useSkin(GuiSkin* skin);
+    bool primaryButton(GuiSkin* skin, const std::string& caption);
     StarMenuMusicManager* musicManager() const;
     // The launcher's level: one past the last one shows the last one.
     int launcherLevel() const;
+    // Replies that arrive after this menu is gone find it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 public:
     VOLLARY_COMPONENT(StartMenuGuiManager, LevelNames, LevelTextures, LevelIntro, InGameMenuSkin, AboutMenuSkin,

@@ -20,18 +20,43 @@ TEST(Input, KeyGoesDownHeldUp) {
     EXPECT_FALSE(in.key(Key::Space));
 }
 
-TEST(Input, JumpIsSpaceAndBothCtrlKeys) {
-    for (Key k : {Key::Space, Key::LeftCtrl, Key::RightCtrl}) {
+TEST(Input, JumpIsSpaceShiftBothCtrlKeysAndTheRightMouseButton) {
+    for (Key k : {Key::Space, Key::Shift, Key::LeftCtrl, Key::RightCtrl}) {
         Input in;
         in.pressKey(k);
         in.beginFrame(0.016f);
-        EXPECT_TRUE(in.buttonDown("Jump"));
+        EXPECT_TRUE(in.buttonDown("Jump")) << keyName(k);
+        in.releaseKey(k);
+        in.beginFrame(0.016f);
+        EXPECT_TRUE(in.buttonUp("Jump")) << keyName(k);
     }
     Input in;
     in.pressKey(Key::Return);
     in.beginFrame(0.016f);
     EXPECT_FALSE(in.buttonDown("Jump"));
     EXPECT_FALSE(in.buttonDown("Fire"));
+    EXPECT_EQ(keyFromName("shift"), Key::Shift);
+}
+
+TEST(Input, MouseButtonsAreSeparateAndOnlyTheRightOneIsJump) {
+    Input in;
+    in.mouseDown({10, 20}, 1);
+    in.beginFrame(0.016f);
+    EXPECT_TRUE(in.mouseButtonDown(1));
+    EXPECT_FALSE(in.mouseButton(0)) << "a right press is no click";
+    EXPECT_TRUE(in.button("Jump"));
+    in.mouseDown({10, 20}, 0);
+    in.beginFrame(0.016f);
+    EXPECT_TRUE(in.mouseButtonDown(0));
+    EXPECT_TRUE(in.mouseButton(1)) << "held through the left press";
+    in.mouseUp({10, 20}, 1);
+    in.beginFrame(0.016f);
+    EXPECT_TRUE(in.mouseButtonUp(1));
+    EXPECT_TRUE(in.mouseButton(0));
+    EXPECT_FALSE(in.button("Jump")) << "the left button does not light";
+    in.mouseDown({0, 0}, 7);  // no such button: ignored
+    in.beginFrame(0.016f);
+    EXPECT_FALSE(in.mouseButton(7));
 }
 
 TEST(Input, TouchPhasesBeganStationaryMovedEnded) {

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/platform/colour.h"
+#include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/random.h"
 
@@ -79,4 +82,54 @@ TEST(DeviceIdentity, MaskKeepsAtMostFourCharacters) {
     EXPECT_EQ(maskIdentifier(""), "");
     EXPECT_EQ(maskInText("/user/name/1/abcdef123?name=x abcdef123", "abcdef123"), "/user/name/1/abcd****?name=x abcd****");
     EXPECT_EQ(maskInText("nothing", ""), "nothing");
+}
+
+TEST(Log, FileGetsEveryLineAndRotatesPastItsLimitKeepingOneOlderFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vollary-log-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "vollary.log";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all;
+    };
+    {
+        Log log;
+        log.setEcho(false);
+        log.setKeep(false);
+        ASSERT_TRUE(log.setFile(file, 100));
+        for (int i = 0; i < 10; ++i) log.write("line " + std::to_string(i) + " of the first run");  // 24 bytes each
+        EXPECT_TRUE(log.pending().empty()) << "kept nothing";
+    }
+    // Four lines fit in 100 bytes; the fifth moves them aside and starts a new file, and so on.
+    const std::string lines89 = "line 8 of the first run\nline 9 of the first run\n";
+    EXPECT_EQ(read(file), lines89);
+    EXPECT_EQ(read(fs::path(file) += ".1"), "line 4 of the first run\nline 5 of the first run\nline 6 of the first run\n"
+                                             "line 7 of the first run\n");
+    {
+        // A new session appends to what the file already holds.
+        Log log;
+        log.setEcho(false);
+        ASSERT_TRUE(log.setFile(file, 100));
+        log.write("next");
+        EXPECT_EQ(log.pending().size(), 1u);
+    }
+    EXPECT_EQ(read(file), lines89 + "next\n");
+    EXPECT_FALSE(Log().setFile(dir / "no-such-folder" / "vollary.log", 100));
+    fs::remove_all(dir);
+}
+
+TEST(Log, ErrorsReachTheTerminalUnlessTheLogIsQuiet) {
+    for (bool echoErrors : {true, false}) {
+        Log log;
+        log.setEcho(false);
+        log.setEchoErrors(echoErrors);
+        ::testing::internal::CaptureStderr();
+        log.write("chatter");
+        log.error("No audio device");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, echoErrors ? "No audio device\n" : "");
+        EXPECT_EQ(log.takeLines(), (std::vector<std::string>{"chatter", "No audio device"}));
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/text/font.h"
+#include "tests/support/gui_fit.h"
 #include "menu_fixture.h"
 
 namespace vollary::test {
@@ -50,6 +51,8 @@ protected:
                 word.clear();
             }
         }
+        for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << cut;
+        for (const auto& wrapped : wrappedButtons(engine->gui())) ADD_FAILURE() << wrapped;
         // The column stands in the middle of the window.
         EXPECT_NEAR(top - win.y, win.bottom() - bottom, 24.f);
     }

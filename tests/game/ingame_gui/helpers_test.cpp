@@ -50,12 +50,14 @@ TEST(InGameGUIStyleAdjuster, OtherNamesAreLeftAlone) {
         EXPECT_EQ(sizedText(*e, name).fontSize, 17) << "'" << name << "'";
 }
 
-TEST(InGameGUIStyleAdjuster, SizedOnceAtStart) {
+TEST(InGameGUIStyleAdjuster, SizedAtStartAndAgainWhenTheScreenIsResized) {
     auto e = engineFor(1080, 1920);
     TextOverlay& t = sizedText(*e, "AchievementTitleText");
-    e->platform().setScreenSize(1920, 1080);
     e->frame(1.0 / 60.0);
     EXPECT_EQ(t.fontSize, 38);
+    e->platform().setScreenSize(1920, 1080);
+    e->frame(1.0 / 60.0);
+    EXPECT_EQ(t.fontSize, 1920 / 28);
 }
 
 TEST(HelpGUIManager, FindsItsTextAndSizesIt) {

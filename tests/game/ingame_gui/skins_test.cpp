@@ -98,14 +98,14 @@ struct ProportionCase {
 
 TEST(InGameWindowProportions, PortraitWideLandscapeTall) {
     const ProportionCase cases[] = {
-        {1080, 1920, 92, 69},  // (1242 + 80) / 1920
-        {320, 480, 92, 94},    // capped
-        {720, 1280, 92, 71},   // (828 + 80) / 1280 = 70.9
-        {1536, 2048, 92, 91},  // (1766 + 80) / 2048 = 90.1
+        {1080, 1920, 98, 69},  // (1242 + 80) / 1920
+        {320, 480, 98, 85},    // capped: (480 - 64 / 5 * 9 / 8 = 408) / 480, the counter's strip stays free
+        {720, 1280, 98, 71},   // (828 + 80) / 1280 = 70.9
+        {1536, 2048, 98, 83},  // (1766 + 80) / 2048 = 90.1, capped at (2048 - 345) / 2048
         {2048, 1536, 86, 71},  // (1689 + 60) / 2048 = 85.4; (952 + 130) / 1536 = 70.4
         {1920, 1080, 65, 74},  // (1188 + 60) / 1920 = 65; (669 + 130) / 1080 = 73.98
-        {480, 320, 86, 94},
-        {800, 800, 92, 94},    // square counts as portrait
+        {480, 320, 86, 77},    // capped at (320 - 72) / 320
+        {800, 800, 98, 77},    // square counts as portrait; capped at (800 - 180) / 800
     };
     for (const auto& c : cases) {
         const WindowProportions p = inGameWindowProportions(c.w, c.h);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/text/font.h"
+#include "tests/support/gui_fit.h"
 #include "start_menu_fixture.h"
 
 using namespace vollary;
@@ -83,6 +84,8 @@ TEST_P(StartMenuFits, EveryScreen) {
                                "Achievements", "Ranking", "Change my nick"}) {
         show(screen);
         expectInside(screen);
+        for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << screen << ": " << cut;
+        for (const auto& wrapped : wrappedButtons(engine->gui())) ADD_FAILURE() << screen << ": " << wrapped;
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(StyleEdges, FontSixtyFourKeepsTheSixtyFourPixelImages) {
     }
 }
 
-TEST_F(StyleEdges, OrientationChangeRestylesOnceAndDrawsFullHeightInThatPass) {
+TEST_F(StyleEdges, OrientationChangeAndResizeRestyleAndDrawFullHeightInThatPass) {
     open(1080, 1920);
     StartMenuGuiManager& m = menu();
     m.wProportion = 90;
@@ -102,18 +102,20 @@ TEST_F(StyleEdges, OrientationChangeRestylesOnceAndDrawsFullHeightInThatPass) {
     };
     EXPECT_EQ(window(), (GuiRect{54, 192, 972, 1536}));
 
-    // Same shorter side: the sizes stay, the window becomes wide.
+    // Same shorter side: the sizes stay, the window becomes wide (with the scene's proportion,
+    // which the scene's layout sets again for the new screen).
     m.InGameMenuSkin->button.fontSize = 1;  // a restyle puts it back
     engine->platform().setScreenSize(1920, 1080);
     frame();
     EXPECT_TRUE(m.screenIsWide());
     EXPECT_EQ(m.InGameMenuSkin->button.fontSize, 98);
-    EXPECT_EQ(window(), (GuiRect{96, 0, 1728, 1080}));
+    EXPECT_EQ(window(), (GuiRect{38, 0, 1843, 1080}));
 
-    // A new resolution without a turn is not restyled; with a turn it is.
+    // A window resized without a turn is restyled as well, for its new shorter side.
     engine->platform().setScreenSize(1280, 720);
     frame();
-    EXPECT_EQ(m.InGameMenuSkin->button.fontSize, 98);
+    EXPECT_EQ(m.InGameMenuSkin->button.fontSize, 65);
+    m.InGameMenuSkin->button.fontSize = 1;
     engine->platform().setScreenSize(720, 1280);
     frame();
     EXPECT_EQ(m.InGameMenuSkin->button.fontSize, 65);

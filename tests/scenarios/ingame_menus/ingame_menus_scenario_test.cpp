@@ -48,10 +48,11 @@ struct ScreenCase {
 };
 
 TEST(InGameMenusScenario, GameOverWindowPerScreen) {
-    // Proportions of the scene: 92 % wide in portrait; in landscape what one-line captions need.
+    // Proportions of the scene: 98 % wide in portrait; in landscape what one-line captions need;
+    // never so high that the tube counter's strip at the bottom is covered.
     const ScreenCase cases[] = {
-        {"1080x1920", json::array({43, 66, 993, 1324})},
-        {"320x480", json::array({13, 3, 294, 451})},
+        {"1080x1920", json::array({11, 66, 1058, 1324})},
+        {"320x480", json::array({3, 8, 313, 408})},
         // 2048 x 1536: 86 % of 2048 is 1761 wide, 71 % of 1536 is 1090 high.
         {"2048x1536", json::array({143, 49, 1761, 1090})},
     };
@@ -139,7 +140,7 @@ TEST(InGameMenusScenario, PauseAndResumeThroughTheBroadcaster) {
     const json& paused = r.dump["snapshots"][0];
     ASSERT_EQ(windows(paused).size(), 1u);
     // Centred: (1920 - 1324) / 2 = 298.
-    EXPECT_EQ(windows(paused)[0], json::array({43, 298, 993, 1324}));
+    EXPECT_EQ(windows(paused)[0], json::array({11, 298, 1058, 1324}));
     const std::vector<std::string> expected{"Pause", "Resume", "Back to main menu"};
     EXPECT_EQ(captions(paused), expected);
     EXPECT_EQ(findComponent(paused, "InGameStatus", "InGameStatus")->at("isGamePaused"), true);

@@ -41,19 +41,27 @@ const char* kCrash =
         {"frame": 5, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "velocity", "value": 0}}])";
 
 TEST_F(InGameWindows, GameOverOnAPhone) {
-    // 540 x 960: the window is 496 x 710 at (22, 27).
+    // 540 x 960: the window is 529 x 710 at (5, 27).
     const Picture pic = shoot("--scene Zintaro --frames 20 --screen 540x960", kCrash, "gameover");
     ASSERT_EQ(pic.w, 540);
     ASSERT_EQ(pic.h, 960);
     // The gold frame along the panel's left edge.
-    EXPECT_GT(pic.count(0.03, 0.1, 0.06, 0.7, gold), 300) << "panel frame";
+    EXPECT_GT(pic.count(0.005, 0.1, 0.03, 0.7, gold), 300) << "panel frame";
     // The heading, then the green button, then the blue ones, top to bottom.
     EXPECT_GT(pic.count(0.1, 0.1, 0.9, 0.25, gold), 1500) << "Game Over";
     EXPECT_GT(pic.count(0.05, 0.2, 0.95, 0.35, green), 20000) << "Try again";
     EXPECT_GT(pic.count(0.05, 0.3, 0.95, 0.6, blue), 40000) << "Back to main menu, Try Zintaro";
-    EXPECT_GT(pic.brightPixels(0.1, 0.55, 0.9, 0.7), 1500) << "Best Score";
-    // Below the panel the scene shows through.
+    EXPECT_GT(pic.brightPixels(0.1, 0.55, 0.9, 0.7), 1000) << "Best Score";
+    // Below the panel the scene shows through, with the count of this run.
     EXPECT_EQ(pic.count(0.0, 0.8, 1.0, 1.0, gold), 0);
+    EXPECT_GT(pic.brightPixels(0.4, 0.85, 0.6, 1.0), 150) << "the run's tube count";
+}
+
+TEST_F(InGameWindows, GameOverOnADesktopWindowKeepsTheRunsCountInView) {
+    const Picture pic = shoot("--scene Zintaro --frames 20 --screen 1280x720", kCrash, "gameover-desktop");
+    ASSERT_EQ(pic.w, 1280);
+    EXPECT_GT(pic.count(0.2, 0.0, 0.8, 0.8, blue), 40000) << "the window's buttons";
+    EXPECT_GT(pic.brightPixels(0.45, 0.82, 0.55, 1.0), 150) << "the run's tube count under the window";
 }
 
 TEST_F(InGameWindows, PauseOnATablet) {

@@ -139,3 +139,40 @@ TEST_F(RankingEndToEnd, NicknameScoreAndTheThreeRankingsWithTheOwnRow) {
     EXPECT_TRUE(has("/game/ranking/week/1?token="));
     EXPECT_TRUE(has("/game/ranking/day/1?token="));
 }
+
+TEST_F(RankingEndToEnd, ANewNicknameShowsInTheRankingThatFollowsOK) {
+    // The player is ranked today as "Wren"; renaming to "Kite" must show "Kite" in the list that
+    // the nickname screen's "OK" brings up, not the name the server knew before the rename.
+    srv::ScoreRecord mine;
+    mine.token = kDevice;
+    mine.name = "Wren";
+    mine.points = 50;
+    mine.os = "linux";
+    mine.mode = "Arcade";
+    mine.at = std::chrono::system_clock::now();
+    storage->recordScores({mine});
+    // Stored as a player who synchronised long ago, so the start menu sends nothing of its own.
+    auto stored = run({"--scene", "RunnerTest", "--frames", "2"},
+                      R"([{"frame": 0, "settings": {"nick": "Wren", "Tubes": 50, "nickSynchronized": 1, "scoreSynchronized": 1}}])");
+    ASSERT_EQ(stored.status, 0) << stored.stderrText;
+    MenuScript rename;
+    rename.click("Ranking (50)").wait(60).click("Change my nick").click("Wren", "textfield").text("\b\b\b\bKite").click("OK").wait(120);
+    auto r = runMenu(rename, {"--ranking-url", url, "--device-id", kDevice}, (dir.path() / "data").string());
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const json& last = r.dump["snapshots"].back();
+    const json* own = ownRow(last);
+    ASSERT_NE(own, nullptr) << last["gui"].dump();
+    EXPECT_EQ((*own)["text"], "2\tKite\t50");
+
+    // The download after "OK" starts only once the name reply has been handed to the game.
+    int nameHanded = -1, rankingAfter = -1;
+    for (const auto& snap : r.dump["snapshots"])
+        for (const auto& h : snap["http"]) {
+            const std::string u = h["url"];
+            if (u.find("/user/name/1/") != std::string::npos && u.find("name=Kite") != std::string::npos)
+                nameHanded = h.value("handedFrame", -1);
+            if (nameHanded >= 0 && u.find("/game/ranking/day/1?") != std::string::npos) rankingAfter = h["startedFrame"];
+        }
+    ASSERT_GE(nameHanded, 0);
+    EXPECT_GE(rankingAfter, nameHanded);
+}

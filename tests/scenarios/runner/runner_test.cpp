@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/headless_run.h"
@@ -38,7 +39,9 @@ TEST(Runner, KeysDumpsSetAndSettingsApplyAtTheirFrame) {
       {"frame": 0, "settings": {"Tubes": 12, "nick": "Wren"}},
       {"frame": 3, "set": {"object": "Probe", "component": "RunnerProbe", "field": "speed", "value": 6}},
       {"frame": 4, "set": {"object": "Probe/Child", "position": [5, 6, 7]}},
-      {"frame": 20, "key": "t", "action": "down"}
+      {"frame": 20, "key": "t", "action": "down"},
+      {"frame": 14, "key": "shift", "action": "down"},
+      {"frame": 15, "key": "shift", "action": "up"}
     ])";
     auto r = runHeadless({"--scene", "RunnerTest", "--frames", "25"}, script);
     ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -53,6 +56,7 @@ TEST(Runner, KeysDumpsSetAndSettingsApplyAtTheirFrame) {
     const double x = (*findObject(last, "Probe"))["position"][0];
     EXPECT_NEAR(x, (2.0 * 1 + 6.0 * 9) / 60.0, 1e-4);
     EXPECT_EQ(last["settings"]["Tubes"], 13);
+    EXPECT_EQ((*findComponent(last, "Probe", "RunnerProbe"))["jumps"], 2) << "shift is on Jump too";
     bool logged = false;
     for (auto& line : last["log"]) logged |= line == "Tubes now 13";
     EXPECT_TRUE(logged);
@@ -203,4 +207,18 @@ TEST(Runner, BadInputRemovesTheFoldersItMadeForANewDataDir) {
                          (root.path() / "a" / "b" / "data").string());
     EXPECT_EQ(r.status, 2) << r.stderrText;
     EXPECT_TRUE(fs::is_empty(root.path()));
+}
+
+TEST(Runner, HelpExplainsEveryOptionOnALineOfItsOwn) {
+    TempDir dir;
+    const fs::path file = dir.path() / "help.txt";
+    ASSERT_EQ(std::system(("'" + gameBinary() + "' --help >'" + file.string() + "'").c_str()), 0);
+    std::ifstream in(file);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* option : {"--headless", "--scene", "--frames", "--dt", "--seed", "--screen", "--platform", "--data-dir",
+                               "--ranking-url", "--device-id", "--script", "--dump", "--autopilot", "--http-frames", "--quiet", "--verbose",
+                               "--fullscreen", "--screenshot", "--help"})
+        EXPECT_TRUE(out.find("\n  " + std::string(option) + " ") != std::string::npos ||
+                    out.find("\n  " + std::string(option) + ",") != std::string::npos)
+            << option << " in\n" << out;
 }

@@ -53,8 +53,8 @@ TEST_F(WindowScenes, ZintaroAfter120FramesOfAutopilotShowsSkyTubesBirdAndTexts) 
     EXPECT_GT(pic.count(0.45, 0.0, 1.0, 0.75, green), 3000) << "tubes";
     // The bird, orange, where the camera keeps it.
     EXPECT_GT(pic.count(0.2, 0.15, 0.7, 0.85, orange), 80) << "bird";
-    // The tube count at the top centre and the light energy text at the top left.
-    EXPECT_GT(pic.brightPixels(0.4, 0.0, 0.6, 0.2), 150) << "tube count";
+    // The tube count at the bottom centre and the light energy text at the top left.
+    EXPECT_GT(pic.brightPixels(0.4, 0.8, 0.6, 1.0), 150) << "tube count";
     EXPECT_GT(pic.count(0.0, 0.0, 0.3, 0.1, [](const unsigned char* p) { return p[0] > 180 && p[1] > 180; }), 100)
         << "energy text";
 }

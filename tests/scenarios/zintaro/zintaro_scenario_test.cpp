@@ -327,3 +327,62 @@ TEST(Zintaro, TheAutopilotFliesThroughTubes) {
     const json& s = r.dump["snapshots"].back();
     EXPECT_GE(mover(s)["tubesInRun"].get<int>(), 20);
 }
+
+namespace {
+const json* overlayOf(const json& snap, const std::string& object) {
+    for (auto& o : snap["overlays"])
+        if (o["object"] == object) return &o;
+    return nullptr;
+}
+}  // namespace
+
+TEST(Zintaro, TheFirstRunsShowAHintThatFadesAndLaterRunsDoNot) {
+    struct Case {
+        const char* platform;
+        int runsBefore;
+        const char* text;  // empty: never shown
+    };
+    for (const Case& c : {Case{"android", 0, "Tap to flap\nHold the left side to light up"},
+                          Case{"linux", 2, "Click or press Space to flap\nHold Shift, the right button or the left side to light up"},
+                          Case{"android", 3, ""}}) {
+        SCOPED_TRACE(std::string(c.platform) + " after " + std::to_string(c.runsBefore) + " runs");
+        const std::string script = R"([
+          {"frame": 0, "settings": {"Overall runs": )" + std::to_string(c.runsBefore) + R"(}},
+          {"frame": 0, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "godMode", "value": true}},
+          {"frame": 60, "dump": true}, {"frame": 280, "dump": true}, {"frame": 330, "dump": true}])";
+        auto r = zintaro(331, script, {"--platform", c.platform, "--autopilot"});
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        const auto& s = r.dump["snapshots"];
+        const json* early = overlayOf(s[0], "HintText");
+        ASSERT_NE(early, nullptr);
+        if (std::string(c.text).empty()) {
+            EXPECT_EQ((*early)["active"], false);
+            continue;
+        }
+        EXPECT_EQ((*early)["active"], true);
+        EXPECT_EQ((*early)["text"], c.text);
+        EXPECT_DOUBLE_EQ((*early)["color"][3].get<double>(), 1.0);
+        // 4 s in view, then a second of fading: half way at 4.5 s, gone after 5 s.
+        const double fading = (*overlayOf(s[1], "HintText"))["color"][3].get<double>();
+        EXPECT_GT(fading, 0.0);
+        EXPECT_LT(fading, 1.0);
+        EXPECT_EQ((*overlayOf(s[2], "HintText"))["active"], false);
+    }
+}
+
+TEST(Zintaro, TheLeftMouseButtonHeldOnTheLeftHalfLightsTheScene) {
+    // Screen 1080 wide: 539 is the left half, 540 already the right one.
+    for (int x : {539, 540}) {
+        SCOPED_TRACE(x);
+        const std::string script = R"([
+          {"frame": 0, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "godMode", "value": true}},
+          {"frame": 10, "mouse": "down", "at": [)" + std::to_string(x) + R"(, 900]},
+          {"frame": 40, "dump": true}, {"frame": 41, "mouse": "up", "at": [)" + std::to_string(x) + R"(, 900]}])";
+        auto r = zintaro(45, script);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        const auto& held = r.dump["snapshots"][0];
+        EXPECT_EQ((*findObject(held, "Bird/PlayerLights"))["active"], x >= 540) << "lit while held on the left";
+        // Lit from frame 10 to 40: 31 frames of the drain of 60 a second.
+        EXPECT_EQ(overlayText(held, "EnergyText"), x < 540 ? "Light Energy: 969" : "Light Energy: 1000");
+    }
+}
