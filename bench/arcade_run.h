@@ -7,6 +7,8 @@
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/scenes/game_definition.h"
 #include "game/shell/game_config.h"
+#include "game/shell/siblings.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary::bench {
 
@@ -20,15 +22,12 @@ struct ArcadeRun {
 
     explicit ArcadeRun(uint64_t seed) {
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.seed = seed;
-        o.echoLog = false;
-        engine = std::make_unique<Engine>(std::move(o));
+        engine = test::quietEngine(seed);
         engine->log().setKeep(false);
         registerVollaryScenes(*engine);
         engine->openScene("Zintaro");
         bird = engine->world().find("Bird");
-        h = dynamic_cast<FPlayerHorizontalMovement*>(bird->getComponent("FPlayerHorizontalMovement"));
+        h = sibling<FPlayerHorizontalMovement>(bird);
         rb = bird->getComponent<RigidBody>();
     }
     // Flying without crashing: the bird flies level, in front of the tubes' depth.

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -13,21 +14,17 @@ struct Ticker : Component {
     VOLLARY_COMPONENT(Ticker, n)
 };
 
-Engine::Options quiet() {
-    Engine::Options o;
-    o.echoLog = false;
-    return o;
-}
+using vollary::test::quietOptions;
 
 void BM_EmptyFrame(benchmark::State& state) {
-    Engine engine(quiet());
+    Engine engine(quietOptions());
     for (auto _ : state) engine.frame(1.0 / 60.0);
 }
 BENCHMARK(BM_EmptyFrame);
 
 // 100 objects, each with a component whose per-frame step does almost nothing.
 void BM_Frame100IdleObjects(benchmark::State& state) {
-    Engine engine(quiet());
+    Engine engine(quietOptions());
     for (int i = 0; i < 100; ++i) engine.world().create("Idle" + std::to_string(i)).addComponent<Ticker>();
     for (auto _ : state) engine.frame(1.0 / 60.0);
 }
@@ -38,7 +35,7 @@ void BM_Frame10000InertObjects(benchmark::State& state) {
     struct Inert : Component {
         VOLLARY_COMPONENT(Inert)
     };
-    Engine engine(quiet());
+    Engine engine(quietOptions());
     for (int i = 0; i < 10000; ++i) engine.world().create("Inert").addComponent<Inert>();
     engine.frame(1.0 / 60.0);
     for (auto _ : state) engine.frame(1.0 / 60.0);

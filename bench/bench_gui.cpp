@@ -7,21 +7,14 @@
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"
 #include "engine/text/font.h"
+#include "tests/support/gui_frame.h"
 
 namespace {
 
 using namespace vollary;
 
 void runFrame(Gui& gui, Input& input, const std::function<void()>& ui) {
-    input.beginFrame(1.f / 60.f);
-    gui.beginFrame(input, 1080, 1920);
-    gui.beginPass(true);
-    ui();
-    gui.endPass();
-    gui.beginPass(false);
-    ui();
-    gui.endPass();
-    gui.endFrame();
+    vollary::test::runGuiFrame(gui, input, 1080, 1920, ui);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -55,8 +56,7 @@ void buildLevel(World& world, int segments) {
 void frameTime(benchmark::State& state) {
     const int segments = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Engine::Options eo;
-        eo.echoLog = false;
+        Engine::Options eo = test::quietOptions();
         Engine engine(std::move(eo));
         World& world = engine.world();
         buildLevel(world, segments);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 namespace vollary {
 namespace {
@@ -24,7 +24,7 @@ void ParticleSystem::ensureRandom() {
     seeded_ = true;
     // Seeded from the run's seed and the object's path rather than drawn from the run's generator,
     // so adding an effect to a scene does not shift the game's own random draws.
-    const uint64_t runSeed = world().hasEngine() ? engine().random().seed() : 1;
+    const uint64_t runSeed = world().hasEngine() ? world().clock().seed : 1;
     random_.reseed(runSeed ^ fnv1a(object().path()) ^ 0x9a7c1e5ULL);
 }
 
@@ -52,7 +52,7 @@ void ParticleSystem::onStart() {
 }
 
 void ParticleSystem::onFrame() {
-    if (world().hasEngine()) simulate(engine().time().deltaTime);
+    if (world().hasEngine()) simulate(world().clock().deltaTime);
 }
 
 void ParticleSystem::emitOne() {

@@ -11,6 +11,7 @@
 namespace vollary {
 
 Engine::Engine(Options options) : world_(this), random_(options.seed) {
+    world_.setClock({random_.seed(), 0.f});
     log_.setEcho(options.echoLog);
     platform_.setScreenSize(options.screenWidth, options.screenHeight);
     if (options.platform) platform_.setKind(*options.platform);
@@ -74,6 +75,7 @@ void Engine::frame(double dt) {
     lastDt_ = dt;
     time_.time = static_cast<double>(elapsed_);
     time_.deltaTime = static_cast<float>(dt);
+    world_.setClock({random_.seed(), time_.deltaTime});
     // Replies due in this frame (a headless run fixes the frame) are handed over before anything runs.
     http_->beginFrame(time_.frame);
     // 1. input

@@ -356,6 +356,7 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     engine->platform().setDebugReadouts(o.verbose);
     if (o.rankingUrl && game.setRankingUrl) game.setRankingUrl(*o.rankingUrl);
     if (game.registerScenes) game.registerScenes(*engine);
+    if (o.headless && game.registerRunnerScenes) game.registerRunnerScenes(*engine);
     if (o.autopilot && game.enableAutopilot) engine->sceneOpened = game.enableAutopilot;
     return engine;
 }
@@ -420,6 +421,7 @@ std::optional<std::string> checkScene(const RunnerOptions& o, const GameDefiniti
     probe.echoLog = false;
     Engine bare(std::move(probe));
     if (game.registerScenes) game.registerScenes(bare);
+    if (o.headless && game.registerRunnerScenes) game.registerRunnerScenes(bare);
     auto idx = bare.sceneIndexOf(first);
     if (!idx || !bare.scenes()[*idx].build) return "unknown scene " + q(first);
     return std::nullopt;

@@ -45,6 +45,8 @@ struct RunnerOptions {
 struct GameDefinition {
     std::string firstScene;
     std::function<void(Engine&)> registerScenes;
+    // Scenes only the headless runner offers (its own test scene); the windowed game never has them.
+    std::function<void(Engine&)> registerRunnerScenes;
     std::function<void(const std::string& url)> setRankingUrl;
     std::function<void(Engine&)> enableAutopilot;  // called after every scene load
 };

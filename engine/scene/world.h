@@ -1,6 +1,7 @@
 #pragma once
 // The world: every object of the loaded scene and the kept ones, templates, the hook lists
 // and the systems that watch objects come and go.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,15 @@ public:
 
     Engine& engine() const { return *engine_; }
     bool hasEngine() const { return engine_ != nullptr; }
+
+    // What the engine tells the scene of the run, for scene-side parts below the runtime (particles):
+    // the run's seed and the time of the frame being run.
+    struct Clock {
+        uint64_t seed = 1;
+        float deltaTime = 0;
+    };
+    const Clock& clock() const { return clock_; }
+    void setClock(const Clock& c) { clock_ = c; }
 
     SceneObject& create(std::string name, SceneObject* parent = nullptr);
     // Builds an instance of the template at its stored transform.
@@ -93,6 +103,7 @@ private:
     void runList(std::vector<Component*>& list, Component::Hook hook, Fn&& call);
 
     Engine* engine_;
+    Clock clock_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> pendingCreate_;

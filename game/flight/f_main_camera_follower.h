@@ -28,16 +28,13 @@ const LightState* birdLightSwitch(const SceneObject* bird);
 
 class FMainCameraFollower : public Component {
 public:
-    SceneObject* player = nullptr;
-    float zPosition = 0;
-    float noZoomOffset = 0;
-    float lightOffset = 0;
-    float darkOffset = 0;
-    float lightField = 0;
-    float darkField = 0;
-    float lerpSmooth = 0;
-    bool zoomMode = false;
-    bool centerDarkMode = false;
+    SceneObject* player = nullptr;  // the bird
+    // Depth in every mode; ahead of the bird in the plain follow, with the lights on (also the
+    // start) and off; fields of view with the lights on and off; smoothing per second.
+    float zPosition = 0, noZoomOffset = 0, lightOffset = 0, darkOffset = 0;
+    float lightField = 0, darkField = 0, lerpSmooth = 0;
+    // The zoom mode wins over the center-dark mode; with neither, the plain follow.
+    bool zoomMode = false, centerDarkMode = false;
 
     void onStart() override;
     void onAfterFrame() override;

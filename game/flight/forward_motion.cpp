@@ -22,7 +22,7 @@ AchievementManager* ForwardMotion::records() const { return sibling<AchievementM
 void ForwardMotion::startRun() {
     velocityAtStart = velocity;
     if (!levelBuild) begin(world(), startLevel);
-    if (distanceText) distanceText->text = "0";
+    if (distanceText) distanceText->text.assign(1, '0');
 }
 
 float ForwardMotion::advance() {

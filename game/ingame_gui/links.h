@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/platform/platform.h"
+#include "game/shell/sibling_store.h"
 
 namespace vollary::links {
 
@@ -11,19 +12,9 @@ inline constexpr std::string_view kZintaroPhoneStorePage = "https://store.quova-
 inline constexpr std::string_view kZintaroWindowsStorePage = "https://store.quova-studios.example/windows/zintaro";
 inline constexpr std::string_view kZintaroMakerPage = "https://www.quova-studios.example/#zintaro";
 
-// Windows Phone 8 and ARM Windows Store apps go to the phone store, x86/x64 Windows Store apps to
-// the Windows 8 store, everything else to the maker's page.
 constexpr std::string_view tryZintaroAddress(PlatformKind platform) {
-    switch (platform) {
-        case PlatformKind::WP8:
-        case PlatformKind::WinStoreArm:
-            return kZintaroPhoneStorePage;
-        case PlatformKind::WinStoreX86:
-        case PlatformKind::WinStoreX64:
-            return kZintaroWindowsStorePage;
-        default:
-            return kZintaroMakerPage;
-    }
+    constexpr std::string_view pages[] = {kZintaroPhoneStorePage, kZintaroWindowsStorePage, kZintaroMakerPage};
+    return pages[static_cast<int>(siblingPageFor(platform))];
 }
 
 }  // namespace vollary::links

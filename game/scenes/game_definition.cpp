@@ -20,15 +20,17 @@ void registerVollaryScenes(Engine& engine) {
         if (isAdventureScene(name)) entry.build = [name](Engine& e) { buildAdventureScene(e, name); };
         engine.addScene(std::move(entry));
     }
-    engine.addScene({"RunnerTest", buildRunnerTestScene});
     // After the game's list, so its indices stay.
     engine.addScene({kPrototypeSceneName, buildPrototypeScene});
 }
+
+void registerRunnerTestScene(Engine& engine) { engine.addScene({"RunnerTest", buildRunnerTestScene}); }
 
 GameDefinition vollaryGame() {
     GameDefinition g;
     g.firstScene = "StartMenu";
     g.registerScenes = registerVollaryScenes;
+    g.registerRunnerScenes = registerRunnerTestScene;
     g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
     g.enableAutopilot = enableAutopilot;
     return g;

@@ -6,6 +6,9 @@
 namespace vollary {
 
 GameDefinition vollaryGame();
+// The game's own scenes, in the order of its scene list.
 void registerVollaryScenes(Engine& engine);
+// "RunnerTest", the headless runner's probe scene: only the runner and its tests load it.
+void registerRunnerTestScene(Engine& engine);
 
 }  // namespace vollary

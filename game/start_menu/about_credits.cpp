@@ -1,18 +1,12 @@
 #include "game/start_menu/about_credits.h"
 
+#include "game/shell/sibling_store.h"
+
 namespace vollary {
 
 const std::string& AboutCredits::siblingPageFor(PlatformKind platform) const {
-    switch (platform) {
-        case PlatformKind::WP8:
-        case PlatformKind::WinStoreArm:
-            return siblingPhoneStorePage;
-        case PlatformKind::WinStoreX86:
-        case PlatformKind::WinStoreX64:
-            return siblingWindowsStorePage;
-        default:
-            return siblingMakerPage;
-    }
+    const std::string* pages[] = {&siblingPhoneStorePage, &siblingWindowsStorePage, &siblingMakerPage};
+    return *pages[static_cast<int>(vollary::siblingPageFor(platform))];
 }
 
 bool isOpenableAddress(std::string_view address) {

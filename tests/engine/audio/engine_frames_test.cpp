@@ -4,18 +4,15 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary {
 namespace {
 
-Engine::Options quiet() {
-    Engine::Options o;
-    o.echoLog = false;
-    return o;
-}
+using test::quietOptions;
 
 TEST(AudioInTheFrameLoop, SourcesStartOnAwakeEndWithTheirClipAndDumpPerScene) {
-    Engine engine(quiet());
+    Engine engine(quietOptions());
     AudioSource* crash = nullptr;
     AudioSource* music = nullptr;
     engine.addScene({"Menu", [&](Engine& e) {

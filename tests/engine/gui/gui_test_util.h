@@ -3,6 +3,7 @@
 
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"
+#include "tests/support/gui_frame.h"
 
 namespace vollary::test {
 
@@ -12,17 +13,7 @@ struct GuiHarness {
     Gui gui;
     int width = 1080, height = 1920;
 
-    void frame(const std::function<void()>& ui) {
-        input.beginFrame(1.f / 60.f);
-        gui.beginFrame(input, width, height);
-        gui.beginPass(true);
-        ui();
-        gui.endPass();
-        gui.beginPass(false);
-        ui();
-        gui.endPass();
-        gui.endFrame();
-    }
+    void frame(const std::function<void()>& ui) { runGuiFrame(gui, input, width, height, ui); }
 
     // A skin with round numbers so rectangles can be checked by hand.
     GuiSkin& plainSkin() {

@@ -2,19 +2,15 @@
 
 #include "engine/render/particle_system.h"
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
 namespace {
-Engine::Options quiet(uint64_t seed) {
-    Engine::Options o;
-    o.seed = seed;
-    o.echoLog = false;
-    return o;
-}
+using test::quietOptions;
 
 std::vector<Particle> runFrames(uint64_t seed, int frames) {
-    Engine engine(quiet(seed));
+    Engine engine(quietOptions(seed));
     auto& o = engine.world().create("Sparks");
     auto& ps = o.addComponent<ParticleSystem>();
     ps.emissionRate = 30;
@@ -24,7 +20,7 @@ std::vector<Particle> runFrames(uint64_t seed, int frames) {
 }  // namespace
 
 TEST(ParticleSystem, PlaysOnStartEmitsAtItsRateAndAges) {
-    Engine engine(quiet(3));
+    Engine engine(quietOptions(3));
     auto& ps = engine.world().create("Sparks").addComponent<ParticleSystem>();
     ps.emissionRate = 10;
     ps.lifetime = 10;
@@ -36,7 +32,7 @@ TEST(ParticleSystem, PlaysOnStartEmitsAtItsRateAndAges) {
 }
 
 TEST(ParticleSystem, PauseFreezesAndPlayContinues) {
-    Engine engine(quiet(3));
+    Engine engine(quietOptions(3));
     auto& ps = engine.world().create("Sparks").addComponent<ParticleSystem>();
     ps.lifetime = 100;
     for (int i = 0; i < 5; ++i) engine.frame(0.1f);
@@ -55,7 +51,7 @@ TEST(ParticleSystem, PauseFreezesAndPlayContinues) {
 }
 
 TEST(ParticleSystem, StopClearsAndStoppedStaysStoppedOnPause) {
-    Engine engine(quiet(3));
+    Engine engine(quietOptions(3));
     auto& ps = engine.world().create("Sparks").addComponent<ParticleSystem>();
     for (int i = 0; i < 5; ++i) engine.frame(0.1f);
     ps.stop();
@@ -67,7 +63,7 @@ TEST(ParticleSystem, StopClearsAndStoppedStaysStoppedOnPause) {
 }
 
 TEST(ParticleSystem, CapsParticlesAndExpiresThem) {
-    Engine engine(quiet(3));
+    Engine engine(quietOptions(3));
     auto& ps = engine.world().create("Sparks").addComponent<ParticleSystem>();
     ps.emissionRate = 1000;
     ps.maxParticles = 50;
@@ -87,7 +83,7 @@ TEST(ParticleSystem, SameSeedSameParticlesAndTheGameRandomIsUntouched) {
     ASSERT_FALSE(c.empty());
     EXPECT_NE(a[0].velocity, c[0].velocity);
 
-    Engine with(quiet(9)), without(quiet(9));
+    Engine with(quietOptions(9)), without(quietOptions(9));
     with.world().create("Sparks").addComponent<ParticleSystem>();
     for (int i = 0; i < 10; ++i) { with.frame(0.05f); without.frame(0.05f); }
     EXPECT_EQ(with.random().next(), without.random().next());

@@ -14,6 +14,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -53,8 +54,7 @@ int main(int argc, char** argv) {
     }
     w.frames = argc >= 5 ? std::atoi(argv[4]) : 3;
 
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine engine(std::move(o));
     engine.addScene({"RenderTest", [](Engine& e) {
         World& world = e.world();

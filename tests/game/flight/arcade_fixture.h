@@ -24,15 +24,10 @@
 #include "game/flight/play_cheep.h"
 #include "game/ingame_gui/in_game_gui_manager.h"
 #include "game/records/achievement_manager.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/test_bird.h"
 
 namespace vollary::test {
-
-inline Engine::Options quietOptions(uint64_t seed = 1) {
-    Engine::Options o;
-    o.seed = seed;
-    o.echoLog = false;
-    return o;
-}
 
 // A segment: the first child is a ground piece `width` wide centred on the root.
 inline void buildTestSegment(World& w, SceneObject& root, float width, bool start) {
@@ -91,17 +86,13 @@ struct ArcadeWorld {
         SceneObject& text = w.create("DistanceText");
         distance = &text.addComponent<TextOverlay>();
 
-        bird = &w.create("Bird");
-        bird->setPosition({0.f, 3.f, 0.f});
-        rb = &bird->addComponent<RigidBody>();
-        rb->useGravity = c.gravity;
-        auto& trig = bird->addComponent<SphereCollider>();
-        trig.radius = 0.45f;
-        trig.isTrigger = true;
-        h = &bird->addComponent<FPlayerHorizontalMovement>();
-        v = &bird->addComponent<FPlayerVerticalMovement>();
-        am = &bird->addComponent<AchievementManager>();
-        menu = &bird->addComponent<InGameGUIManager>();
+        const TestBird<ArcadeBird> b = buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = c.gravity});
+        bird = b.object;
+        rb = b.body;
+        h = b.horizontal;
+        v = b.vertical;
+        am = b.records;
+        menu = b.menus;
         h->velocity = c.velocity;
         h->acceleration = c.acceleration;
         h->sounds = sounds;

@@ -6,13 +6,13 @@
 #include "engine/overlay/overlay.h"
 #include "engine/runtime/engine.h"
 #include "game/ingame_gui/in_game_gui_helpers.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary::test {
 namespace {
 
 std::unique_ptr<Engine> engineFor(int w, int h) {
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = quietOptions();
     o.screenWidth = w;
     o.screenHeight = h;
     return std::make_unique<Engine>(std::move(o));

@@ -22,6 +22,8 @@
 #include "game/scenes/skins.h"
 #include "game/shell/in_game_status.h"
 #include "tests/support/gui_click.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/test_bird.h"
 
 namespace vollary::test {
 
@@ -58,10 +60,10 @@ inline void buildMenuScene(Engine& e, const MenuSceneConfig& c) {
     }
     if (c.hideOnThirdFrame) popup.addComponent<HideAchievementOn3Frame>();
 
-    SceneObject& bird = w.create("Bird");
-    auto& h = bird.addComponent<FPlayerHorizontalMovement>();
-    h.velocity = 5.f;
-    auto& menu = bird.addComponent<InGameGUIManager>();
+    const TestBird<ArcadeBird> b = buildTestBird<ArcadeBird>(w, {.vertical = false, .records = false});
+    SceneObject& bird = *b.object;
+    b.horizontal->velocity = 5.f;
+    auto& menu = *b.menus;
 
     SceneObject& status = w.create("InGameStatus");
     status.addComponent<InGameStatus>().objetos = {&bird};
@@ -90,8 +92,7 @@ struct MenuFixture : ::testing::Test {
     double dt = 1.0 / 60.0;
 
     void open(MenuSceneConfig c = {}) {
-        Engine::Options o;
-        o.echoLog = false;
+        Engine::Options o = quietOptions();
         o.screenWidth = c.width;
         o.screenHeight = c.height;
         o.platform = c.platform;

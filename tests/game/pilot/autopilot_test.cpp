@@ -9,6 +9,8 @@
 #include "game/scenes/game_definition.h"
 #include "game/scenes/zintaro_layout.h"
 #include "game/shell/game_config.h"
+#include "game/shell/siblings.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -21,14 +23,12 @@ struct PilotRun {
 
     explicit PilotRun(uint64_t seed) {
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.seed = seed;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions(seed);
         engine = std::make_unique<Engine>(std::move(o));
         registerVollaryScenes(*engine);
         EXPECT_TRUE(engine->openScene("Zintaro"));
         bird = engine->world().find("Bird");
-        h = dynamic_cast<FPlayerHorizontalMovement*>(bird->getComponent("FPlayerHorizontalMovement"));
+        h = sibling<FPlayerHorizontalMovement>(bird);
     }
     ~PilotRun() { GameConfig::clearBaseURLOverride(); }
 };
@@ -40,8 +40,7 @@ TEST(Autopilot, AttachesOnceToTheArcadeBirdOnly) {
     enableAutopilot(*r.engine);
     enableAutopilot(*r.engine);
     EXPECT_EQ(r.bird->getComponents<Autopilot>().size(), 1u);
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine empty(std::move(o));
     enableAutopilot(empty);  // no bird: nothing happens
     EXPECT_EQ(empty.world().objectCount(), 0u);

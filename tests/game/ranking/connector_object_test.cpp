@@ -1,11 +1,11 @@
 #include "tests/game/ranking/ranking_fixture.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary {
 namespace {
 
 TEST(RankingConnectorObject, CreatedOnceKeptAcrossScenesFoundByTag) {
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine engine(std::move(o));
     QuovaRankingConnector* first = nullptr;
     auto build = [&](Engine& e) {
@@ -32,8 +32,7 @@ TEST(RankingConnectorObject, CreatedOnceKeptAcrossScenesFoundByTag) {
 }
 
 TEST(RankingConnectorObject, FieldsDumpUnderTheirNames) {
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine engine(std::move(o));
     auto& rc = ensureRankingConnector(engine);
     engine.frame(1.f / 60.f);

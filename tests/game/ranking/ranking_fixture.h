@@ -16,6 +16,7 @@
 #include "game/ranking/ranking_connector_object.h"
 #include "game/shell/game_config.h"
 #include "tests/engine/net/test_server.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary {
 
@@ -35,8 +36,7 @@ public:
 class RankingFixture : public ::testing::Test {
 protected:
     static Engine::Options options() {
-        Engine::Options o;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions();
         o.platform = PlatformKind::Android;
         return o;
     }

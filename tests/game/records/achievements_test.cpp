@@ -7,17 +7,14 @@
 #include "engine/settings/stored_settings.h"
 #include "game/records/achievement_manager.h"
 #include "game/records/achievements.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
 namespace {
 
 struct Catalogue : ::testing::Test {
-    Engine engine{[] {
-        Engine::Options o;
-        o.echoLog = false;
-        return o;
-    }()};
+    Engine engine{test::quietOptions()};
     AchievementManager* am = nullptr;
     void SetUp() override { am = &engine.world().create("Bird").addComponent<AchievementManager>(); }
     int stored(const std::string& k) { return engine.settings().getInt(k, 0); }
@@ -72,11 +69,7 @@ TEST_F(Catalogue, StoredFlagsAboveZeroLoadAsEarned) {
         bool earned;
     };
     for (Case k : {Case{true, 2, true}, Case{true, 1, true}, Case{true, 0, false}, Case{true, -1, false}, Case{false, 0, false}}) {
-        Engine e([] {
-            Engine::Options o;
-            o.echoLog = false;
-            return o;
-        }());
+        Engine e(test::quietOptions());
         if (k.store) e.settings().setInt("Achievement 50", k.value);
         EXPECT_EQ(make<Achievement50>(e)->achieved, k.earned) << k.value;
     }
@@ -149,11 +142,7 @@ TEST_F(Catalogue, InfraredNeedsADipPastX5AndARecoveryInTheSameRun) {
     EXPECT_TRUE(a->check(*am));
     EXPECT_EQ(stored("Achievement low energy"), 1);
 
-    Engine e([] {
-        Engine::Options o;
-        o.echoLog = false;
-        return o;
-    }());
+    Engine e(test::quietOptions());
     auto& m = e.world().create("Bird").addComponent<AchievementManager>();
     auto b = make<AchievementLowEnergy>(e);
     m.position = 3.f;

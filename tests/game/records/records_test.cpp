@@ -12,10 +12,18 @@
 #include "game/ranking/ranking_connector_object.h"
 #include "game/records/achievement_manager.h"
 #include "game/shell/game_config.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/test_bird.h"
 
 using namespace vollary;
 
 namespace {
+
+// A bird with only the record keeper under test and the arcade menus.
+template <class Keeper>
+struct KeeperBird : test::ArcadeBird {
+    using Records = Keeper;
+};
 
 template <class Keeper>
 struct RecordWorld {
@@ -25,16 +33,16 @@ struct RecordWorld {
 
     explicit RecordWorld(const std::string& scene = "Zintaro", std::vector<std::pair<std::string, int>> stored = {}) {
         GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        Engine::Options o;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions();
         o.deviceId = "device-1234";
         engine = std::make_unique<Engine>(std::move(o));
         for (auto& [k, v] : stored) engine->settings().setInt(k, v);
         engine->addScene({scene, [this](Engine& e) {
                               ensureRankingConnector(e);
-                              SceneObject& bird = e.world().create("Bird");
-                              am = &bird.addComponent<Keeper>();
-                              menu = &bird.addComponent<InGameGUIManager>();
+                              const auto b = test::buildTestBird<KeeperBird<Keeper>>(
+                                  e.world(), {.horizontal = false, .vertical = false});
+                              am = b.records;
+                              menu = b.menus;
                           }});
         engine->openScene(scene);
         frame();
@@ -218,8 +226,7 @@ TEST(Records, AdventureSendsTheResultWithoutRecords) {
 }
 
 TEST(Records, LogsEachAchievementsLoadAndTheCount) {
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     Engine e(std::move(o));
     auto list = AchievementManager::getAchievementList(e);
     EXPECT_EQ(list.size(), 5u);

@@ -9,6 +9,8 @@
 #include "game/shell/pause_resume_particles.h"
 #include "game/shell/settings_keys.h"
 #include "game/shell/update_pump.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/input_helpers.h"
 
 using namespace vollary;
 
@@ -23,18 +25,12 @@ struct Listener : Component, Pausable {
 
 struct ShellFixture : ::testing::Test {
     Engine engine{[] {
-        Engine::Options o;
-        o.echoLog = false;
+        Engine::Options o = test::quietOptions();
         o.deviceId = "device-1234567";
         return o;
     }()};
     void frame() { engine.frame(1 / 60.f); }
-    void press(Key k) {
-        engine.input().pressKey(k);
-        frame();
-        engine.input().releaseKey(k);
-        frame();
-    }
+    void press(Key k) { test::pressKeyOnce(engine, k); }
 };
 
 }  // namespace

@@ -6,17 +6,14 @@
 #include "engine/runtime/engine.h"
 #include "game/shell/settings_keys.h"
 #include "game/start_menu/star_menu_ambience.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
 namespace {
 
 struct Ambience : ::testing::Test {
-    Engine engine{[] {
-        Engine::Options o;
-        o.echoLog = false;
-        return o;
-    }()};
+    Engine engine{test::quietOptions()};
     void frame(double dt = 1.0 / 60.0) { engine.frame(dt); }
 };
 

@@ -14,6 +14,8 @@
 #include "game/shell/game_config.h"
 #include "game/start_menu/star_menu_ambience.h"
 #include "game/start_menu/start_menu_gui_manager.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/input_helpers.h"
 
 namespace vollary::test {
 
@@ -34,8 +36,7 @@ struct StartMenuFixture : ::testing::Test {
     // Builds the engine; `before` may write stored settings before the scene opens.
     template <class Fn = void (*)(Engine&)>
     void open(int w = 1080, int h = 1920, PlatformKind platform = PlatformKind::Linux, Fn before = [](Engine&) {}) {
-        Engine::Options o;
-        o.echoLog = false;
+        Engine::Options o = quietOptions();
         o.screenWidth = w;
         o.screenHeight = h;
         o.platform = platform;
@@ -69,12 +70,7 @@ struct StartMenuFixture : ::testing::Test {
         frame();
         frame();
     }
-    void press(Key k) {
-        engine->input().pressKey(k);
-        frame();
-        engine->input().releaseKey(k);
-        frame();
-    }
+    void press(Key k) { pressKeyOnce(*engine, k); }
     const GuiControlRecord* control(const std::string& caption, const std::string& kind = "") {
         for (const auto& c : engine->gui().controls())
             if (c.text == caption && (kind.empty() || c.kind == kind)) return &c;

@@ -215,7 +215,7 @@ TEST(RunnerEvents, SnapshotKeysAndTheirFormats) {
                                                    "camera"}));
     EXPECT_EQ(s["frame"], 5);
     EXPECT_NEAR(s["time"].get<double>(), 0.25, 1e-9);  // game time at the start of that frame
-    EXPECT_EQ(s["sceneIndex"], 12);                     // after the game's twelve scenes
+    EXPECT_EQ(s["sceneIndex"], 13);                     // after the game's scenes, the runner adds its own
     EXPECT_EQ(s["screen"], json::array({1200, 1600}));
 
     const json button = control(s, "button", "Press");

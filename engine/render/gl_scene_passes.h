@@ -1,0 +1,76 @@
+#pragma once
+// The passes of the OpenGL backend's 3D view, in drawing order: the sky, the meshes (opaque, then
+// transparent back to front) and the particles. Each owns its program and its uniforms; the
+// renderer sets up the view once per frame and hands it to them.
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/render/environment.h"
+#include "engine/render/gl_gpu_cache.h"
+
+namespace vollary {
+
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+
+// What every pass needs of the frame's view.
+struct SceneView {
+    glm::mat4 view{1.f}, viewProj{1.f};
+    glm::vec3 eye{0.f};
+    glm::vec4 fog{0.f};  // start, end, on, unused
+    glm::vec3 fogColour{0.f};
+    const Environment* environment = nullptr;
+};
+
+inline glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }
+
+class SkyPass {
+public:
+    ~SkyPass();
+    bool init(bool gles, std::string& error);
+    // The gradient with the sun; one draw call.
+    void draw(const SceneView& v, const glm::vec3& sunDir, const glm::vec3& sunColour);
+
+private:
+    GLuint program_ = 0, vao_ = 0;
+    GLint invViewProj_ = -1, cameraPos_ = -1, top_ = -1, horizon_ = -1, sunDir_ = -1, sunColour_ = -1, fog_ = -1,
+          fogColour_ = -1;
+};
+
+class MeshPass {
+public:
+    ~MeshPass();
+    bool init(bool gles, std::string& error);
+    // Sorts `visible` (opaque by texture and mesh, then transparent back to front) and draws it lit
+    // by up to eight of `lights`. Returns the draw calls made.
+    size_t draw(const SceneView& v, const std::vector<Light*>& lights, std::vector<MeshRenderer*>& visible,
+                GpuCache& cache);
+
+private:
+    GLuint program_ = 0;
+    GLint viewProj_, model_, normalMat_, tilingOffset_, colour_, emission_, useTexture_, unlit_, texture_, cameraPos_,
+        ambientSky_, ambientGround_, lightCount_, lightPos_, lightColour_, fog_, fogColour_;
+};
+
+class ParticlePass {
+public:
+    ~ParticlePass();
+    bool init(bool gles, std::string& error);
+    // Camera-facing quads of every particle of `systems`. Returns the particles drawn; adds its
+    // draw call to `drawCalls`.
+    size_t draw(const SceneView& v, const std::vector<ParticleSystem*>& systems, size_t& drawCalls);
+
+private:
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint viewProj_ = -1, cameraPos_ = -1, fog_ = -1, fogColour_ = -1;
+    size_t capacity_ = 0;
+    std::vector<float> data_;
+};
+
+}  // namespace vollary
