@@ -91,15 +91,6 @@ std::string unusableIdentity(const std::string& id) {
     return {};
 }
 
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 // Renames `file` to <file>.corrupt-<UTC time>[-n]; the new path, or empty with `error` set.
 fs::path moveAside(const fs::path& file, std::string& error) {
     const std::string stamp = utcStamp();
@@ -194,6 +185,15 @@ std::string maskInText(std::string text, std::string_view id) {
     for (size_t pos = text.find(id); pos != std::string::npos; pos = text.find(id, pos + mask.size()))
         text.replace(pos, id.size(), mask);
     return text;
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
 }
 
 }  // namespace vollary

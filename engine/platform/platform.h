@@ -61,6 +61,9 @@ private:
     bool debugReadouts_ = false;
 };
 
+// "20261223T174330Z": the suffix of a file (or stored item) moved aside, in UTC.
+std::string utcStamp();
+
 // $XDG_DATA_HOME/vollary, else ~/.local/share/vollary.
 std::filesystem::path defaultDataDir();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/utf8_text.h"
+#include "engine/platform/platform.h"
 #include "engine/settings/stored_settings.h"
 
 namespace vollary {
@@ -99,8 +100,5 @@ public:
     void commit() override { clearDirty(); }
     Stats stats() const override { return {}; }
 };
-
-// "20261223T174330Z": the suffix of a file (or item) moved aside.
-std::string utcStamp();
 
 }  // namespace vollary
