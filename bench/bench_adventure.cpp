@@ -135,7 +135,8 @@ void BM_AutopilotWins(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["x"] = reached;
 }
-BENCHMARK(BM_AutopilotWins)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), benchmark::CreateDenseRange(1, 5, 1)})
+BENCHMARK(BM_AutopilotWins)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), benchmark::CreateDenseRange(1, 5, 1)})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -88,7 +88,9 @@ void BM_AutopilotTubes(benchmark::State& state) {
     state.counters["tubes"] = inside ? tubes : 0;
     state.counters["frames"] = frames;
     if (!inside)
-        state.SkipWithError(("left the course at frame " + std::to_string(frames) + " after " + std::to_string(tubes) + " tubes").c_str());
+        state.SkipWithError(
+            ("left the course at frame " + std::to_string(frames) + " after " + std::to_string(tubes) + " tubes")
+                .c_str());
 }
 BENCHMARK(BM_AutopilotTubes)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,8 @@ void BM_RankingListFrame(benchmark::State& state) {
     Gui gui;
     Input input;
     std::vector<std::string> rows;
-    for (int i = 1; i <= state.range(0); ++i) rows.push_back(std::to_string(i) + "\tSomePlayerName\t" + std::to_string(1000 - i));
+    for (int i = 1; i <= state.range(0); ++i)
+        rows.push_back(std::to_string(i) + "\tSomePlayerName\t" + std::to_string(1000 - i));
     glm::vec2 scroll{0, 0};
     const auto ui = [&] {
         gui.window(0, {54, 192, 972, 1536}, [&](int) {

@@ -21,7 +21,8 @@ struct Seeded {
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
 
     Seeded() {
-        dir = std::filesystem::temp_directory_path() / ("vollary-bench-ranking-" + std::to_string(std::random_device{}()));
+        dir = std::filesystem::temp_directory_path() /
+              ("vollary-bench-ranking-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         storage = std::make_unique<SqliteRankingStorage>(dir / "ranking.db");
         seedPlayers(*storage, 1, kPlayers, now);

@@ -2,10 +2,10 @@
 // The distinct points of each board window in use, highest first, each with the number of players
 // holding it: a player's dense position is the number of distinct higher points plus one, found in
 // logarithmic time. Kept in memory beside the file and changed with every commit.
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
 #include <compare>
 #include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
 #include <map>
 #include <optional>

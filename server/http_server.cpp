@@ -1,10 +1,10 @@
 #include "server/http_server.h"
 
-#include <arpa/inet.h>
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <event2/listener.h>
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,17 +36,28 @@ constexpr std::chrono::milliseconds kLinger{2000};
 
 const char* reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 414: return "URI Too Long";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return status < 400 ? "OK" : "Error";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return status < 400 ? "OK" : "Error";
     }
 }
 
@@ -108,10 +119,8 @@ std::vector<std::pair<std::string, std::string>> parseQuery(std::string_view tex
         const auto pair = text.substr(start, amp - start);
         if (!pair.empty()) {
             const auto eq = pair.find('=');
-            if (eq == std::string_view::npos)
-                out.emplace_back(percentDecode(pair, true), std::string());
-            else
-                out.emplace_back(percentDecode(pair.substr(0, eq), true), percentDecode(pair.substr(eq + 1), true));
+            if (eq == std::string_view::npos) out.emplace_back(percentDecode(pair, true), std::string());
+            else out.emplace_back(percentDecode(pair.substr(0, eq), true), percentDecode(pair.substr(eq + 1), true));
         }
         start = amp + 1;
     }
@@ -155,8 +164,8 @@ struct HttpServer::Loop {
         event* timer = nullptr;
         std::string address;
         State state = State::Idle;
-        bool readClosed = false;   // the client closed its side; answer what is complete, then close
-        bool keepAlive = true;     // of the request being handled
+        bool readClosed = false;  // the client closed its side; answer what is complete, then close
+        bool keepAlive = true;    // of the request being handled
         std::size_t bodyToSkip = 0;
         std::size_t lingerBudget = 0;  // input still dropped after a refusal before the connection is cut
     };
@@ -595,7 +604,8 @@ struct HttpServer::Loop {
 };
 
 HttpServer::HttpServer(HttpServerOptions options, Handler handler)
-    : options_(std::move(options)), handler_(std::move(handler)) {}
+    : options_(std::move(options)),
+      handler_(std::move(handler)) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -619,9 +629,9 @@ int HttpServer::start() {
         throw std::runtime_error("cannot start the event loop");
     }
     for (addrinfo* a = found; a && !loop->listener; a = a->ai_next)
-        loop->listener = evconnlistener_new_bind(loop->base, &Loop::onAccept, loop.get(),
-                                                 LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE, 1024, a->ai_addr,
-                                                 static_cast<int>(a->ai_addrlen));
+        loop->listener =
+            evconnlistener_new_bind(loop->base, &Loop::onAccept, loop.get(), LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE,
+                                    1024, a->ai_addr, static_cast<int>(a->ai_addrlen));
     freeaddrinfo(found);
     if (!loop->listener) {
         const std::string why = std::strerror(errno);

@@ -18,8 +18,8 @@ namespace vollary::server {
 
 struct HttpRequest {
     std::string method;
-    std::string path;  // percent-decoded, without the query
-    std::vector<std::pair<std::string, std::string>> query;  // decoded, in order; '+' reads as a space
+    std::string path;                                          // percent-decoded, without the query
+    std::vector<std::pair<std::string, std::string>> query;    // decoded, in order; '+' reads as a space
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
 
     // The first value of a query key or a header, when present.
@@ -36,18 +36,18 @@ struct HttpResponse {
 
 struct HttpServerOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                // 0 takes any free port
-    int threads = 8;             // worker threads running the handler
+    int port = 0;     // 0 takes any free port
+    int threads = 8;  // worker threads running the handler
     // From the first byte of a request to its last header; a request late by then gets 408.
     std::chrono::milliseconds requestTimeout{10'000};
     // How long a kept-alive connection may wait for its next request, and a reply for the client to read it.
     std::chrono::milliseconds idleTimeout{15'000};
-    int maxConnections = 4096;          // open at once, in total
-    int maxConnectionsPerAddress = 64;  // open at once from one client address
-    std::size_t maxRequestLine = 8192;  // bytes; longer gets 414 at once
-    std::size_t maxHeaderBytes = 16384; // all header lines together; more gets 400
-    std::size_t maxHeaders = 64;        // header lines; more gets 400
-    std::size_t maxBody = 8192;         // a GET has none, but a small one is read and ignored; more gets 413
+    int maxConnections = 4096;           // open at once, in total
+    int maxConnectionsPerAddress = 64;   // open at once from one client address
+    std::size_t maxRequestLine = 8192;   // bytes; longer gets 414 at once
+    std::size_t maxHeaderBytes = 16384;  // all header lines together; more gets 400
+    std::size_t maxHeaders = 64;         // header lines; more gets 400
+    std::size_t maxBody = 8192;          // a GET has none, but a small one is read and ignored; more gets 413
     // The reply to a request the server refuses before any handler sees it (414, 400, 408, 413, 503).
     std::function<HttpResponse(int status, const std::string& reason)> refusal;
 };

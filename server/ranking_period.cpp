@@ -15,9 +15,12 @@ std::optional<Board> boardFromName(std::string_view name) {
 
 std::string_view boardName(Board board) {
     switch (board) {
-    case Board::Global: return "global";
-    case Board::Day: return "day";
-    case Board::Week: return "week";
+        case Board::Global:
+            return "global";
+        case Board::Day:
+            return "day";
+        case Board::Week:
+            return "week";
     }
     return "global";
 }
@@ -26,12 +29,14 @@ std::int64_t periodOf(Board board, std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
     const sys_days day = floor<days>(at);
     switch (board) {
-    case Board::Global: return 0;
-    case Board::Day: return day.time_since_epoch().count();
-    case Board::Week: {
-        const unsigned sinceMonday = weekday(day).iso_encoding() - 1;
-        return (day - days(sinceMonday)).time_since_epoch().count();
-    }
+        case Board::Global:
+            return 0;
+        case Board::Day:
+            return day.time_since_epoch().count();
+        case Board::Week: {
+            const unsigned sinceMonday = weekday(day).iso_encoding() - 1;
+            return (day - days(sinceMonday)).time_since_epoch().count();
+        }
     }
     return 0;
 }

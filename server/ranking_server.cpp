@@ -1,8 +1,8 @@
 #include "server/ranking_server.h"
 
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
@@ -74,7 +74,8 @@ json rankingJson(const RankingView& view) {
 }  // namespace
 
 RankingServer::RankingServer(RankingStorage& storage, ServerOptions options)
-    : storage_(storage), options_(std::move(options)) {
+    : storage_(storage),
+      options_(std::move(options)) {
     if (!options_.clock) options_.clock = systemClock();
     if (options_.threads <= 0) {
         const unsigned cores = std::thread::hardware_concurrency();
@@ -125,7 +126,8 @@ HttpResponse RankingServer::handle(const HttpRequest& req) {
         // Only the listed origins may read replies in a browser; caches must keep the answers apart.
         res.headers.emplace_back("Vary", "Origin");
         const auto origin = req.header("origin");
-        if (origin && options_.allowedOrigins.count(*origin)) res.headers.emplace_back("Access-Control-Allow-Origin", *origin);
+        if (origin && options_.allowedOrigins.count(*origin))
+            res.headers.emplace_back("Access-Control-Allow-Origin", *origin);
     }
     if (options_.logRequests) {
         const std::string token = tokenOf(req);
@@ -213,8 +215,6 @@ int RankingServer::start() {
     return port_;
 }
 
-void RankingServer::stop() {
-    http_->stop();
-}
+void RankingServer::stop() { http_->stop(); }
 
 }  // namespace vollary::server

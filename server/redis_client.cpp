@@ -28,28 +28,29 @@ RedisReply convert(const redisReply* r) {
     RedisReply out;
     if (!r) return out;
     switch (r->type) {
-    case REDIS_REPLY_STRING:
-        out.type = RedisReply::Type::Text;
-        out.text.assign(r->str, r->len);
-        break;
-    case REDIS_REPLY_STATUS:
-        out.type = RedisReply::Type::Status;
-        out.text.assign(r->str, r->len);
-        break;
-    case REDIS_REPLY_ERROR:
-        out.type = RedisReply::Type::Error;
-        out.text.assign(r->str, r->len);
-        break;
-    case REDIS_REPLY_INTEGER:
-        out.type = RedisReply::Type::Integer;
-        out.integer = r->integer;
-        break;
-    case REDIS_REPLY_ARRAY:
-        out.type = RedisReply::Type::Array;
-        out.elements.reserve(r->elements);
-        for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(convert(r->element[i]));
-        break;
-    default: break;
+        case REDIS_REPLY_STRING:
+            out.type = RedisReply::Type::Text;
+            out.text.assign(r->str, r->len);
+            break;
+        case REDIS_REPLY_STATUS:
+            out.type = RedisReply::Type::Status;
+            out.text.assign(r->str, r->len);
+            break;
+        case REDIS_REPLY_ERROR:
+            out.type = RedisReply::Type::Error;
+            out.text.assign(r->str, r->len);
+            break;
+        case REDIS_REPLY_INTEGER:
+            out.type = RedisReply::Type::Integer;
+            out.integer = r->integer;
+            break;
+        case REDIS_REPLY_ARRAY:
+            out.type = RedisReply::Type::Array;
+            out.elements.reserve(r->elements);
+            for (size_t i = 0; i < r->elements; ++i) out.elements.push_back(convert(r->element[i]));
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -58,8 +59,8 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 
 // Error replies that mean "not now" rather than "wrong": the store is starting, failing over or full.
 bool meansUnavailable(const std::string& error) {
-    for (std::string_view p : {"CLUSTERDOWN", "LOADING", "MASTERDOWN", "READONLY", "BUSY", "OOM", "NOREPLICAS",
-                               "MISCONF", "TRYAGAIN"})
+    for (std::string_view p :
+         {"CLUSTERDOWN", "LOADING", "MASTERDOWN", "READONLY", "BUSY", "OOM", "NOREPLICAS", "MISCONF", "TRYAGAIN"})
         if (startsWith(error, p)) return true;
     return false;
 }
@@ -81,7 +82,8 @@ bool parseRedirect(const std::string& error, std::string& host, int& port) {
 bool closedByPeer(const redisContext* c) {
     if (c->err == REDIS_ERR_EOF) return true;
     const std::string why = c->errstr;
-    return c->err == REDIS_ERR_IO && (why.find("reset") != std::string::npos || why.find("Broken pipe") != std::string::npos);
+    return c->err == REDIS_ERR_IO &&
+           (why.find("reset") != std::string::npos || why.find("Broken pipe") != std::string::npos);
 }
 
 std::uint16_t crc16(std::string_view data) {
@@ -144,7 +146,8 @@ std::vector<RedisAddress> parseRedisAddresses(const std::string& list) {
             throw std::invalid_argument("want HOST:PORT, got \"" + item + "\"");
         RedisAddress a;
         a.host = item.substr(0, colon);
-        if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']') a.host = a.host.substr(1, a.host.size() - 2);
+        if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']')
+            a.host = a.host.substr(1, a.host.size() - 2);
         const std::string port = item.substr(colon + 1);
         if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
             std::stoi(port) > 65535)
@@ -162,8 +165,7 @@ long long RedisReply::asInteger() const {
     if (type == Type::Text) {
         try {
             return std::stoll(text);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     throw StorageError("redis: expected a number, got \"" + text + "\"");
 }
@@ -177,7 +179,8 @@ RedisCommand RedisCommand::of(std::vector<std::string> args, std::string key) {
     return c;
 }
 
-RedisCommand RedisCommand::eval(const RedisScript& script, std::vector<std::string> keys, std::vector<std::string> values) {
+RedisCommand RedisCommand::eval(const RedisScript& script, std::vector<std::string> keys,
+                                std::vector<std::string> values) {
     RedisCommand c;
     c.script = &script;
     c.key = keys.empty() ? std::string() : keys.front();
@@ -441,7 +444,8 @@ std::vector<RedisReply> RedisClient::run(std::vector<RedisCommand> commands) {
                                 resend = true;
                                 break;
                             }
-                            throw StorageUnavailable("redis " + node->text() + ": " + (why.empty() ? "connection lost" : why));
+                            throw StorageUnavailable("redis " + node->text() + ": " +
+                                                     (why.empty() ? "connection lost" : why));
                         }
                         anyReply = true;
                         RedisReply reply = convert(static_cast<redisReply*>(raw));

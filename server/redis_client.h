@@ -67,7 +67,7 @@ private:
 
 struct RedisCommand {
     std::vector<std::string> args;
-    std::string key;  // routes the command in a cluster; empty for keyless commands
+    std::string key;                      // routes the command in a cluster; empty for keyless commands
     const RedisScript* script = nullptr;  // args are then: numkeys, keys..., values...
 
     static RedisCommand of(std::vector<std::string> args, std::string key = {});

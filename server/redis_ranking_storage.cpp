@@ -176,10 +176,8 @@ struct RedisRankingStorage::Impl {
     explicit Impl(RedisStorageOptions o) : options(std::move(o)), client(options.redis) {}
 
     void log(const std::string& line) {
-        if (options.log)
-            options.log(line);
-        else
-            std::fprintf(stderr, "%s\n", line.c_str());
+        if (options.log) options.log(line);
+        else std::fprintf(stderr, "%s\n", line.c_str());
     }
 
     std::string gameTag(int game) const { return "{" + options.prefix + ":" + std::to_string(game) + "}"; }
@@ -187,8 +185,8 @@ struct RedisRankingStorage::Impl {
     std::string infoKey(int game) const { return gameTag(game) + ":players"; }
 
     std::vector<std::string> windowKeys(int game, Board board, std::chrono::system_clock::time_point at) const {
-        const std::string tag = "{" + options.prefix + ":" + std::to_string(game) + ":" + std::string(boardName(board)) +
-                                ":" + std::to_string(periodOf(board, at)) + "}";
+        const std::string tag = "{" + options.prefix + ":" + std::to_string(game) + ":" +
+                                std::string(boardName(board)) + ":" + std::to_string(periodOf(board, at)) + "}";
         return {tag + ":players", tag + ":points", tag + ":counts"};
     }
 
@@ -253,9 +251,9 @@ struct RedisRankingStorage::Impl {
             const ScoreRecord& r = records[i];
             if (!r.ranked()) continue;
             for (Board board : {Board::Global, Board::Day, Board::Week})
-                posts.push_back(RedisCommand::eval(
-                    kPostScript, windowKeys(r.game, board, r.at),
-                    {member(ids[i].asInteger()), std::to_string(r.points), std::to_string(secondsToLive(board, r.at))}));
+                posts.push_back(RedisCommand::eval(kPostScript, windowKeys(r.game, board, r.at),
+                                                   {member(ids[i].asInteger()), std::to_string(r.points),
+                                                    std::to_string(secondsToLive(board, r.at))}));
         }
         for (const auto& reply : client.run(std::move(posts))) expectNoError(reply);
     }
@@ -288,9 +286,9 @@ RankingView RedisRankingStorage::ranking(int game, Board board, std::chrono::sys
     Impl& impl = *impl_;
     if (!impl.client.clustered()) {
         auto window = impl.windowKeys(game, board, at);
-        const RedisReply r = impl.client.run(RedisCommand::eval(
-            kReadWithNamesScript, {impl.idsKey(game), impl.infoKey(game), window[0], window[1]},
-            {token, std::to_string(shape.top), std::to_string(shape.around)}));
+        const RedisReply r = impl.client.run(
+            RedisCommand::eval(kReadWithNamesScript, {impl.idsKey(game), impl.infoKey(game), window[0], window[1]},
+                               {token, std::to_string(shape.top), std::to_string(shape.around)}));
         expectNoError(r);
         if (r.type != RedisReply::Type::Array || r.elements.size() < 2 || (r.elements.size() - 2) % 5 != 0)
             throw StorageError("redis: unexpected ranking reply");
@@ -356,7 +354,8 @@ ResultCounts RedisRankingStorage::resultCounts(int game) {
 }
 
 std::optional<std::string> RedisRankingStorage::nameOf(int game, const std::string& token) {
-    const RedisReply id = impl_->client.run(RedisCommand::of({"HGET", impl_->idsKey(game), token}, impl_->idsKey(game)));
+    const RedisReply id =
+        impl_->client.run(RedisCommand::of({"HGET", impl_->idsKey(game), token}, impl_->idsKey(game)));
     expectNoError(id);
     if (id.isNil()) return std::nullopt;
     const RedisReply name = impl_->client.run(

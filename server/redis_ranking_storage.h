@@ -38,8 +38,8 @@ public:
     // Pipelined; on Redis a failure part way keeps the records already written (each is a best-of, so
     // writing the batch again is harmless).
     void recordScores(const std::vector<ScoreRecord>& records) override;
-    RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
-                        const std::string& token, RankingShape shape = {}) override;
+    RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at, const std::string& token,
+                        RankingShape shape = {}) override;
     ResultCounts resultCounts(int game) override;
     std::optional<std::string> nameOf(int game, const std::string& token) override;
     // Every node answers a ping.

@@ -9,8 +9,8 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,11 +28,13 @@ using sqlite::ReadTransaction;
 using sqlite::Transaction;
 
 constexpr const char* kInsertPlayer =
-    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), ?5)";
+    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), "
+    "?5)";
 constexpr const char* kUpdatePlayer = "UPDATE players SET name = ?2, os = ?3 WHERE id = ?1";
 constexpr const char* kInsertResult =
     "INSERT INTO results(player, points, mode, dead, stage, os, ranked, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-constexpr const char* kBestOf = "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
+constexpr const char* kBestOf =
+    "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
 constexpr const char* kSetBest =
     "INSERT INTO best(game, board, period, player, points) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(game, board, period, player) DO UPDATE SET points = excluded.points";
@@ -174,10 +176,8 @@ struct SqliteRankingStorage::Impl {
                 if (!f) f = std::current_exception();
         }
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (failures[i])
-                jobs[i]->done.set_exception(failures[i]);
-            else
-                jobs[i]->done.set_value();
+            if (failures[i]) jobs[i]->done.set_exception(failures[i]);
+            else jobs[i]->done.set_value();
         }
         buildMissingBoards(changes);
     }
@@ -238,7 +238,8 @@ struct SqliteRankingStorage::Impl {
             writerHeld = true;
             writerIdle.wait(lock, [this] { return !writerBusy || stopping; });
         }
-        if (sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+        if (sqlite3_wal_checkpoint_v2(conn.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+            SQLITE_OK)
             walPages = 0;
         {
             std::lock_guard lock(queueMutex);
@@ -263,7 +264,8 @@ struct SqliteRankingStorage::Impl {
     void checkpointLoop(std::unique_ptr<Connection> conn) {
         std::unique_lock lock(checkpointMutex);
         while (!checkpointStopping) {
-            checkpointWanted.wait_for(lock, std::chrono::seconds(1), [this] { return checkpointDue || checkpointStopping; });
+            checkpointWanted.wait_for(lock, std::chrono::seconds(1),
+                                      [this] { return checkpointDue || checkpointStopping; });
             if (checkpointStopping) break;
             checkpointDue = false;
             lock.unlock();
@@ -330,7 +332,9 @@ struct SqliteRankingStorage::Impl {
                 std::string storedName = q.text(1), storedOs = q.text(2);
                 if ((!name || *name == storedName) && (!os || *os == storedOs)) return id;
                 Query u(*writer, kUpdatePlayer);
-                u.bind(1, id).bind(2, std::string_view(name ? *name : storedName)).bind(3, std::string_view(os ? *os : storedOs));
+                u.bind(1, id)
+                    .bind(2, std::string_view(name ? *name : storedName))
+                    .bind(3, std::string_view(os ? *os : storedOs));
                 u.step();
                 return id;
             }
@@ -346,8 +350,14 @@ struct SqliteRankingStorage::Impl {
         const bool ranked = r.ranked();
         {
             Query q(*writer, kInsertResult);
-            q.bind(1, player).bind(2, r.points).bind(3, r.mode).bind(4, r.dead ? 1 : 0)
-                .bind(5, std::string_view(r.stage)).bind(6, r.os).bind(7, ranked ? 1 : 0).bind(8, unixSeconds(r.at));
+            q.bind(1, player)
+                .bind(2, r.points)
+                .bind(3, r.mode)
+                .bind(4, r.dead ? 1 : 0)
+                .bind(5, std::string_view(r.stage))
+                .bind(6, r.os)
+                .bind(7, ranked ? 1 : 0)
+                .bind(8, unixSeconds(r.at));
             q.step();
         }
         if (!ranked) return;
@@ -379,7 +389,8 @@ struct SqliteRankingStorage::Impl {
         std::vector<BoardKey> keys;
         {
             Query q(*writer, "SELECT game, board, MAX(period) FROM best GROUP BY game, board");
-            while (q.step()) keys.push_back({static_cast<int>(q.integer(0)), static_cast<int>(q.integer(1)), q.integer(2)});
+            while (q.step())
+                keys.push_back({static_cast<int>(q.integer(0)), static_cast<int>(q.integer(1)), q.integer(2)});
         }
         std::lock_guard lock(cacheMutex);
         for (const auto& key : keys) distinctPoints(*writer, key);
@@ -429,9 +440,7 @@ void SqliteRankingStorage::setName(int game, const std::string& token, const std
     impl_->submit([&](std::vector<BestChange>&) { impl_->writePlayer(game, token, name, std::nullopt, now); });
 }
 
-void SqliteRankingStorage::recordScore(const ScoreRecord& record) {
-    recordScores({record});
-}
+void SqliteRankingStorage::recordScore(const ScoreRecord& record) { recordScores({record}); }
 
 void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records) {
     impl_->submit([&](std::vector<BestChange>& changes) {
@@ -482,13 +491,20 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
             std::vector<Candidate> side;
             {
                 Query q(conn, tiedSql);
-                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points).bind(5, me->player)
+                q.bind(1, key.game)
+                    .bind(2, key.board)
+                    .bind(3, key.period)
+                    .bind(4, me->points)
+                    .bind(5, me->player)
                     .bind(6, shape.around);
                 collect(q, side);
             }
             if (static_cast<int>(side.size()) < shape.around) {
                 Query q(conn, pastSql);
-                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->points)
+                q.bind(1, key.game)
+                    .bind(2, key.board)
+                    .bind(3, key.period)
+                    .bind(4, me->points)
                     .bind(5, shape.around - static_cast<int>(side.size()));
                 collect(q, side);
             }
@@ -509,8 +525,8 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     if (meRanked) view.myPosition = positionOf(me->points);
     view.rows.reserve(rows.size());
     for (auto& r : rows)
-        view.rows.push_back({positionOf(r.points), std::move(r.name), r.points, std::move(r.os),
-                             me && r.player == me->player});
+        view.rows.push_back(
+            {positionOf(r.points), std::move(r.name), r.points, std::move(r.os), me && r.player == me->player});
     return view;
 }
 

@@ -30,8 +30,8 @@ public:
     void setName(int game, const std::string& token, const std::string& name) override;
     void recordScore(const ScoreRecord& record) override;
     void recordScores(const std::vector<ScoreRecord>& records) override;
-    RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at,
-                        const std::string& token, RankingShape shape = {}) override;
+    RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at, const std::string& token,
+                        RankingShape shape = {}) override;
     void checkHealth() override;
 
     // Copies the whole log back and empties it now, holding writes meanwhile: after a bulk import, so

@@ -35,7 +35,8 @@ CREATE TABLE best(
 PRAGMA user_version = 1;
 )sql";
 // Derived from `best` alone, so a missing one is simply built again.
-constexpr const char* kIndexes = "CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, player);";
+constexpr const char* kIndexes =
+    "CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, player);";
 
 struct Table {
     const char* name;
@@ -87,7 +88,8 @@ std::vector<std::string> schemaProblems(sqlite::Connection& conn) {
             for (const auto& c : columns) have += (have.empty() ? "" : ", ") + c;
             std::string want;
             for (const auto& c : table.columns) want += (want.empty() ? "" : ", ") + c;
-            problems.push_back(std::string("table ") + table.name + " has columns (" + have + "), expected (" + want + ")");
+            problems.push_back(std::string("table ") + table.name + " has columns (" + have + "), expected (" + want +
+                               ")");
         }
     }
     return problems;

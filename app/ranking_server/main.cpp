@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
             std::size_t start = 0;
             while (start <= list.size()) {
                 const auto comma = list.find(',', start);
-                const auto item = std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                                 : comma - start);
+                const auto item = std::string_view(list).substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 const auto game = parseGameNumber(item);
                 if (!game) usageError("bad game number in --games");
                 options.games.insert(*game);
@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
             std::printf("%s: ok\n", db.string().c_str());
             return 0;
         }
-        for (const auto& p : problems) std::fprintf(stderr, "vollary-ranking-server: %s: %s\n", db.string().c_str(), p.c_str());
+        for (const auto& p : problems)
+            std::fprintf(stderr, "vollary-ranking-server: %s: %s\n", db.string().c_str(), p.c_str());
         return 1;
     }
 

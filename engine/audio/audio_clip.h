@@ -15,7 +15,9 @@ struct AudioClip {
     std::vector<float> samples;  // frames() * channels values in [-1, 1]
 
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
-    float duration() const { return sampleRate > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate) : 0.f; }
+    float duration() const {
+        return sampleRate > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate) : 0.f;
+    }
     bool empty() const { return samples.empty(); }
     // One channel of one frame; a mono clip answers the same value for both channels.
     float sample(size_t frame, int channel) const {

@@ -19,16 +19,16 @@ class AudioSystem;
 
 class AudioSource : public Component {
 public:
-    std::string clip;          // clip name
-    float volume = 1.f;        // 0..1 (more is allowed; the mixer soft-clips)
-    float pitch = 1.f;         // playback speed factor; 2 is an octave up and half as long
+    std::string clip;    // clip name
+    float volume = 1.f;  // 0..1 (more is allowed; the mixer soft-clips)
+    float pitch = 1.f;   // playback speed factor; 2 is an octave up and half as long
     bool loop = false;
     bool mute = false;         // a muted source keeps its place but adds nothing
     bool playOnAwake = false;  // starts when the object is created
     // Run state.
-    int plays = 0;             // times started since the source was created
+    int plays = 0;  // times started since the source was created
     bool playing = false;
-    float time = 0.f;          // seconds into the clip
+    float time = 0.f;  // seconds into the clip
 
     // Starts the clip from its beginning (restarts it when already playing) and counts a play.
     void play();

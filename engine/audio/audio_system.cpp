@@ -51,12 +51,12 @@ struct AudioSystem::Voice {
     std::shared_ptr<const AudioClip> clip;  // may stay null headless until something mixes
     double length = 0;                      // clip frames
     double clipRate = kSampleRate;
-    double cursor = 0;                      // frames into the clip
+    double cursor = 0;  // frames into the clip
     float volume = 1.f, pitch = 1.f;
     bool loop = false, mute = false;
-    float gain = 0.f;                       // the gain actually applied, ramping toward its target
-    bool ended = false;                     // reached the end of a non-looping clip
-    bool fading = false;                    // stopped: ramps to silence, then goes
+    float gain = 0.f;     // the gain actually applied, ramping toward its target
+    bool ended = false;   // reached the end of a non-looping clip
+    bool fading = false;  // stopped: ramps to silence, then goes
 
     float targetGain() const { return (fading || mute) ? 0.f : volume; }
     void take(const AudioSource& s) {
@@ -69,10 +69,8 @@ struct AudioSystem::Voice {
     void move(double frames) {
         cursor += frames;
         if (cursor < length) return;
-        if (loop && length > 0)
-            cursor = std::fmod(cursor, length);
-        else
-            ended = true;
+        if (loop && length > 0) cursor = std::fmod(cursor, length);
+        else ended = true;
     }
 };
 
@@ -85,10 +83,8 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::log(const std::string& line) {
-    if (log_)
-        log_->error(line);
-    else
-        std::fprintf(stderr, "%s\n", line.c_str());
+    if (log_) log_->error(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // ---- Clips ----------------------------------------------------------------------
@@ -126,7 +122,8 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     }
     std::string error;
     const char* name = device->name();
-    if (!device->open(kSampleRate, [this](float* out, int frames) { mix(out, frames); }, error)) {
+    if (!device->open(
+            kSampleRate, [this](float* out, int frames) { mix(out, frames); }, error)) {
         log(std::string("No audio device (") + name + ": " + (error.empty() ? "unknown error" : error) +
             "); the game runs silent");
         device_ = makeNullAudioDevice();
@@ -182,7 +179,8 @@ AudioSystem::Voice* AudioSystem::voiceOf(const AudioSource* s) {
 
 void AudioSystem::removeVoice(const AudioSource* s) {
     std::lock_guard lock(mutex_);
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [s](auto& v) { return v->source == s; }), voices_.end());
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [s](auto& v) { return v->source == s; }),
+                  voices_.end());
 }
 
 void AudioSystem::start(AudioSource& s) {
@@ -211,14 +209,20 @@ void AudioSystem::start(AudioSource& s) {
     std::lock_guard lock(mutex_);
     // A restart lets the old sound fade out under the new one.
     for (auto& old : voices_)
-        if (old->source == &s) { old->source = nullptr; old->fading = true; }
+        if (old->source == &s) {
+            old->source = nullptr;
+            old->fading = true;
+        }
     voices_.push_back(std::move(v));
 }
 
 void AudioSystem::stop(AudioSource& s) {
     std::lock_guard lock(mutex_);
     for (auto& v : voices_)
-        if (v->source == &s) { v->source = nullptr; v->fading = true; }
+        if (v->source == &s) {
+            v->source = nullptr;
+            v->fading = true;
+        }
 }
 
 void AudioSystem::beginScene() {
@@ -229,17 +233,18 @@ void AudioSystem::advance(float dt) {
     std::lock_guard lock(mutex_);
     for (auto& v : voices_) {
         if (v->source) {
-            if (!v->source->playing)
-                v->fading = true;  // set to false from outside: treat as a stop
-            else
-                v->take(*v->source);
+            if (!v->source->playing) v->fading = true;  // set to false from outside: treat as a stop
+            else v->take(*v->source);
         }
         if (!pulled_ && dt > 0) v->move(static_cast<double>(dt) * v->clipRate * v->pitch);
     }
     for (auto& v : voices_) {
         if (!v->source) continue;
         AudioSource* s = v->source;
-        if (v->fading) { v->source = nullptr; continue; }
+        if (v->fading) {
+            v->source = nullptr;
+            continue;
+        }
         if (v->ended) {
             s->playing = false;
             s->time = 0.f;
@@ -289,7 +294,10 @@ void AudioSystem::mix(float* out, int frames) {
         }
         if (target == 0.f && v.gain == 0.f) {
             // Silent (muted or faded out): keep time only.
-            if (v.fading) { v.ended = true; continue; }
+            if (v.fading) {
+                v.ended = true;
+                continue;
+            }
             v.move(step * frames);
             continue;
         }

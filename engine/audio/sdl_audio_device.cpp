@@ -55,10 +55,8 @@ private:
     static void SDLCALL callback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioDevice*>(userdata);
         const int frames = len / static_cast<int>(2 * sizeof(float));
-        if (self->mix_)
-            self->mix_(reinterpret_cast<float*>(stream), frames);
-        else
-            SDL_memset(stream, 0, static_cast<size_t>(len));
+        if (self->mix_) self->mix_(reinterpret_cast<float*>(stream), frames);
+        else SDL_memset(stream, 0, static_cast<size_t>(len));
     }
 
     SDL_AudioDeviceID device_ = 0;

@@ -35,7 +35,6 @@ const std::vector<Syllable>& chirpSyllables(int variant) {
 
 constexpr double kChirpTail = 0.02;  // a breath of silence after the last syllable
 
-
 void renderSyllable(std::vector<float>& out, const Syllable& s) {
     const auto& sn = sine();
     const size_t first = framesFor(s.start);
@@ -90,7 +89,8 @@ AudioClip synthCrash() {
         const double t = static_cast<double>(i) / kRate;
         // The thump: a low tone falling from 110 Hz toward 40 Hz.
         ph += (40.0 + 70.0 * std::exp(-t / 0.06)) / kRate;
-        const float thump = sn(ph) * smoothRamp(static_cast<float>(t / 0.003)) * static_cast<float>(std::exp(-t / 0.13));
+        const float thump =
+            sn(ph) * smoothRamp(static_cast<float>(t / 0.003)) * static_cast<float>(std::exp(-t / 0.13));
         // The burst: noise whose brightness closes quickly, like a soft impact.
         const double cutoff = 500.0 + 5500.0 * std::exp(-t / 0.05);
         const float a = static_cast<float>(1.0 - std::exp(-kTwoPi * cutoff / kRate));

@@ -12,8 +12,8 @@ namespace {
 enum class Instrument { Pad, Bell, Bass, Pluck, Lead, Kick, Snare, Hat };
 
 struct Note {
-    double beat;    // start
-    double beats;   // held for
+    double beat;   // start
+    double beats;  // held for
     int midi;
     float velocity;
     Instrument instrument;
@@ -93,7 +93,11 @@ private:
 struct Decay {
     float k, v = 1.f;
     explicit Decay(double tau) : k(static_cast<float>(std::exp(-1.0 / (tau * kRate)))) {}
-    float next() { const float out = v; v *= k; return out; }
+    float next() {
+        const float out = v;
+        v *= k;
+        return out;
+    }
 };
 
 void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t seed) {
@@ -104,142 +108,142 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
     const float v = n.velocity;
 
     switch (n.instrument) {
-    case Instrument::Pad: {
-        // Two slightly detuned soft triangles, one per side, through a gentle low-pass.
-        EnvelopeWalk env({0.6, 1.5, 0.75, 1.2}, held);
-        const size_t len = env.length();
-        double pl = 0.0, pr = 0.37;
-        float lpL = 0, lpR = 0;
-        const float k = 0.18f;
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double wob = 1.0 + 0.002 * sn(0.3 * t);
-            pl += f * 0.9985 * wob / kRate;
-            pr += f * 1.0015 / kRate;
-            const float tl = 4.f * std::fabs(static_cast<float>(pl - std::floor(pl)) - 0.5f) - 1.f;
-            const float tr = 4.f * std::fabs(static_cast<float>(pr - std::floor(pr)) - 0.5f) - 1.f;
-            lpL += k * (tl - lpL);
-            lpR += k * (tr - lpR);
-            const float e = env.next() * v;
-            buf.add(start + i, e * (0.8f * lpL + 0.2f * lpR), e * (0.2f * lpL + 0.8f * lpR));
+        case Instrument::Pad: {
+            // Two slightly detuned soft triangles, one per side, through a gentle low-pass.
+            EnvelopeWalk env({0.6, 1.5, 0.75, 1.2}, held);
+            const size_t len = env.length();
+            double pl = 0.0, pr = 0.37;
+            float lpL = 0, lpR = 0;
+            const float k = 0.18f;
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const double wob = 1.0 + 0.002 * sn(0.3 * t);
+                pl += f * 0.9985 * wob / kRate;
+                pr += f * 1.0015 / kRate;
+                const float tl = 4.f * std::fabs(static_cast<float>(pl - std::floor(pl)) - 0.5f) - 1.f;
+                const float tr = 4.f * std::fabs(static_cast<float>(pr - std::floor(pr)) - 0.5f) - 1.f;
+                lpL += k * (tl - lpL);
+                lpR += k * (tr - lpR);
+                const float e = env.next() * v;
+                buf.add(start + i, e * (0.8f * lpL + 0.2f * lpR), e * (0.2f * lpL + 0.8f * lpR));
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Bell: {
-        // Two-operator FM: a glassy strike that mellows as the modulation dies away.
-        EnvelopeWalk env({0.004, 0.9, 0.0, 0.25}, held);
-        const size_t len = env.length();
-        const auto [gl, gr] = panGains(0.2f);
-        Decay mod(0.25);
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double index = 1.3 * mod.next() + 0.15;
-            const double ph = f * t;
-            const float s = sn(ph + index * sn(ph) / kTwoPi) + 0.12f * sn(2 * ph);
-            const float e = env.next() * v;
-            buf.add(start + i, gl * e * s, gr * e * s);
+        case Instrument::Bell: {
+            // Two-operator FM: a glassy strike that mellows as the modulation dies away.
+            EnvelopeWalk env({0.004, 0.9, 0.0, 0.25}, held);
+            const size_t len = env.length();
+            const auto [gl, gr] = panGains(0.2f);
+            Decay mod(0.25);
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const double index = 1.3 * mod.next() + 0.15;
+                const double ph = f * t;
+                const float s = sn(ph + index * sn(ph) / kTwoPi) + 0.12f * sn(2 * ph);
+                const float e = env.next() * v;
+                buf.add(start + i, gl * e * s, gr * e * s);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Lead: {
-        // A round square: odd harmonics only, with a delayed vibrato.
-        EnvelopeWalk env({0.008, 0.25, 0.65, 0.08}, held);
-        const size_t len = env.length();
-        const auto [gl, gr] = panGains(0.15f);
-        double ph = 0;
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double vib = 1.0 + 0.006 * std::min(1.0, t / 0.3) * sn(5.5 * t);
-            ph += f * vib / kRate;
-            const float s = sn(ph) + 0.30f * sn(3 * ph) + 0.14f * sn(5 * ph) + 0.06f * sn(7 * ph);
-            const float e = env.next() * v;
-            buf.add(start + i, gl * e * s, gr * e * s);
+        case Instrument::Lead: {
+            // A round square: odd harmonics only, with a delayed vibrato.
+            EnvelopeWalk env({0.008, 0.25, 0.65, 0.08}, held);
+            const size_t len = env.length();
+            const auto [gl, gr] = panGains(0.15f);
+            double ph = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const double vib = 1.0 + 0.006 * std::min(1.0, t / 0.3) * sn(5.5 * t);
+                ph += f * vib / kRate;
+                const float s = sn(ph) + 0.30f * sn(3 * ph) + 0.14f * sn(5 * ph) + 0.06f * sn(7 * ph);
+                const float e = env.next() * v;
+                buf.add(start + i, gl * e * s, gr * e * s);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Bass: {
-        EnvelopeWalk env({0.012, 0.35, 0.6, 0.12}, held);
-        const size_t len = env.length();
-        for (size_t i = 0; i < len; ++i) {
-            const double ph = f * static_cast<double>(i) / kRate;
-            const float s = sn(ph) + 0.28f * sn(2 * ph) + 0.08f * sn(3 * ph);
-            const float e = env.next() * v;
-            buf.add(start + i, e * s, e * s);
+        case Instrument::Bass: {
+            EnvelopeWalk env({0.012, 0.35, 0.6, 0.12}, held);
+            const size_t len = env.length();
+            for (size_t i = 0; i < len; ++i) {
+                const double ph = f * static_cast<double>(i) / kRate;
+                const float s = sn(ph) + 0.28f * sn(2 * ph) + 0.08f * sn(3 * ph);
+                const float e = env.next() * v;
+                buf.add(start + i, e * s, e * s);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Pluck: {
-        // A plucked string: a burst of filtered noise circulating in a short delay line.
-        const size_t period = std::max<size_t>(2, static_cast<size_t>(std::llround(kRate / f)));
-        std::vector<float> line(period);
-        Noise noise(seed);
-        float lp = 0;
-        for (auto& x : line) {
-            lp += 0.5f * (noise.next() - lp);
-            x = lp;
+        case Instrument::Pluck: {
+            // A plucked string: a burst of filtered noise circulating in a short delay line.
+            const size_t period = std::max<size_t>(2, static_cast<size_t>(std::llround(kRate / f)));
+            std::vector<float> line(period);
+            Noise noise(seed);
+            float lp = 0;
+            for (auto& x : line) {
+                lp += 0.5f * (noise.next() - lp);
+                x = lp;
+            }
+            // The string rings on its own; the envelope only softens the onset and damps it after the note.
+            EnvelopeWalk env({0.002, 1.0, 1.0, 0.6}, held);
+            const size_t len = env.length();
+            const auto [gl, gr] = panGains(-0.35f);
+            size_t at = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const size_t nx = (at + 1) % period;
+                const float out = line[at];
+                line[at] = 0.996f * 0.5f * (line[at] + line[nx]);
+                at = nx;
+                const float e = env.next() * v;
+                buf.add(start + i, gl * e * out, gr * e * out);
+            }
+            break;
         }
-        // The string rings on its own; the envelope only softens the onset and damps it after the note.
-        EnvelopeWalk env({0.002, 1.0, 1.0, 0.6}, held);
-        const size_t len = env.length();
-        const auto [gl, gr] = panGains(-0.35f);
-        size_t at = 0;
-        for (size_t i = 0; i < len; ++i) {
-            const size_t nx = (at + 1) % period;
-            const float out = line[at];
-            line[at] = 0.996f * 0.5f * (line[at] + line[nx]);
-            at = nx;
-            const float e = env.next() * v;
-            buf.add(start + i, gl * e * out, gr * e * out);
+        case Instrument::Kick: {
+            const size_t len = framesFor(0.32);
+            double ph = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                ph += (48.0 + 110.0 * std::exp(-t / 0.035)) / kRate;
+                const float e = smoothRamp(static_cast<float>(t / 0.002)) * static_cast<float>(std::exp(-t / 0.09)) *
+                                (1.f - smoothRamp(static_cast<float>((t - 0.25) / 0.07))) * v;
+                const float s = sn(ph) * e;
+                buf.add(start + i, s, s);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Kick: {
-        const size_t len = framesFor(0.32);
-        double ph = 0;
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            ph += (48.0 + 110.0 * std::exp(-t / 0.035)) / kRate;
-            const float e = smoothRamp(static_cast<float>(t / 0.002)) * static_cast<float>(std::exp(-t / 0.09)) *
-                            (1.f - smoothRamp(static_cast<float>((t - 0.25) / 0.07))) * v;
-            const float s = sn(ph) * e;
-            buf.add(start + i, s, s);
+        case Instrument::Snare: {
+            const size_t len = framesFor(0.22);
+            Noise noise(seed);
+            float prev = 0;
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const float w = noise.next();
+                const float hp = w - 0.6f * prev;  // thin the noise toward the top
+                prev = w;
+                const float body = sn(190.0 * t) * static_cast<float>(std::exp(-t / 0.04));
+                const float e = smoothRamp(static_cast<float>(t / 0.0015)) * static_cast<float>(std::exp(-t / 0.06)) *
+                                (1.f - smoothRamp(static_cast<float>((t - 0.17) / 0.05))) * v;
+                const float s = e * (0.55f * hp + 0.6f * body);
+                const auto [gl, gr] = panGains(0.05f);
+                buf.add(start + i, gl * s, gr * s);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Snare: {
-        const size_t len = framesFor(0.22);
-        Noise noise(seed);
-        float prev = 0;
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const float w = noise.next();
-            const float hp = w - 0.6f * prev;  // thin the noise toward the top
-            prev = w;
-            const float body = sn(190.0 * t) * static_cast<float>(std::exp(-t / 0.04));
-            const float e = smoothRamp(static_cast<float>(t / 0.0015)) * static_cast<float>(std::exp(-t / 0.06)) *
-                            (1.f - smoothRamp(static_cast<float>((t - 0.17) / 0.05))) * v;
-            const float s = e * (0.55f * hp + 0.6f * body);
-            const auto [gl, gr] = panGains(0.05f);
-            buf.add(start + i, gl * s, gr * s);
+        case Instrument::Hat: {
+            const size_t len = framesFor(0.07);
+            Noise noise(seed);
+            float prev = 0;
+            const auto [gl, gr] = panGains(0.3f);
+            for (size_t i = 0; i < len; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const float w = noise.next();
+                const float hp = 0.5f * (w - prev);
+                prev = w;
+                const float e = smoothRamp(static_cast<float>(t / 0.001)) * static_cast<float>(std::exp(-t / 0.018)) *
+                                (1.f - smoothRamp(static_cast<float>((t - 0.05) / 0.02))) * v;
+                buf.add(start + i, gl * e * hp, gr * e * hp);
+            }
+            break;
         }
-        break;
-    }
-    case Instrument::Hat: {
-        const size_t len = framesFor(0.07);
-        Noise noise(seed);
-        float prev = 0;
-        const auto [gl, gr] = panGains(0.3f);
-        for (size_t i = 0; i < len; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const float w = noise.next();
-            const float hp = 0.5f * (w - prev);
-            prev = w;
-            const float e = smoothRamp(static_cast<float>(t / 0.001)) * static_cast<float>(std::exp(-t / 0.018)) *
-                            (1.f - smoothRamp(static_cast<float>((t - 0.05) / 0.02))) * v;
-            buf.add(start + i, gl * e * hp, gr * e * hp);
-        }
-        break;
-    }
     }
 }
 
@@ -292,18 +296,19 @@ Song menuSong() {
         }
     }
     // Melody: {bar, beat in bar, beats, midi}
-    struct M { int bar; double beat, beats; int midi; };
-    const M melody[] = {
-        {0, 0, 1, 76}, {0, 1, 1, 79}, {0, 2, 2, 74},
-        {1, 0, 1, 72}, {1, 1, 1, 76}, {1, 2, 2, 69},
-        {2, 0, 1.5, 72}, {2, 1.5, 0.5, 74}, {2, 2, 1, 76}, {2, 3, 1, 81},
-        {3, 0, 3, 79}, {3, 3, 1, 74},
-        {4, 0, 1, 71}, {4, 1, 1, 74}, {4, 2, 2, 79},
-        {5, 0, 1, 76}, {5, 1, 1, 74}, {5, 2, 2, 72},
-        {6, 0, 1, 74}, {6, 1, 1, 77}, {6, 2, 1, 81}, {6, 3, 1, 79},
-        {7, 0, 2, 79}, {7, 2, 1, 74}, {7, 3, 1, 71},
+    struct M {
+        int bar;
+        double beat, beats;
+        int midi;
     };
-    for (const auto& m : melody) s.notes.push_back({m.bar * 4.0 + m.beat, m.beats * 0.92, m.midi, 0.50f, Instrument::Bell});
+    const M melody[] = {
+        {0, 0, 1, 76},     {0, 1, 1, 79}, {0, 2, 2, 74}, {1, 0, 1, 72}, {1, 1, 1, 76}, {1, 2, 2, 69}, {2, 0, 1.5, 72},
+        {2, 1.5, 0.5, 74}, {2, 2, 1, 76}, {2, 3, 1, 81}, {3, 0, 3, 79}, {3, 3, 1, 74}, {4, 0, 1, 71}, {4, 1, 1, 74},
+        {4, 2, 2, 79},     {5, 0, 1, 76}, {5, 1, 1, 74}, {5, 2, 2, 72}, {6, 0, 1, 74}, {6, 1, 1, 77}, {6, 2, 1, 81},
+        {6, 3, 1, 79},     {7, 0, 2, 79}, {7, 2, 1, 74}, {7, 3, 1, 71},
+    };
+    for (const auto& m : melody)
+        s.notes.push_back({m.bar * 4.0 + m.beat, m.beats * 0.92, m.midi, 0.50f, Instrument::Bell});
     return s;
 }
 
@@ -339,23 +344,25 @@ Song flightSong() {
         s.notes.push_back({b0, 4.0, c.pad[0], 0.06f, Instrument::Pad});
         s.notes.push_back({b0, 4.0, c.pad[2], 0.06f, Instrument::Pad});
     }
-    struct M { double beat, beats; int midi; };
+    struct M {
+        double beat, beats;
+        int midi;
+    };
     const std::vector<M> phraseA{
-        {0, 0.5, 72}, {0.5, 0.5, 76}, {1, 1, 79}, {2, 0.5, 76}, {2.5, 0.5, 79}, {3, 1, 84},
-        {4, 1, 83}, {5, 0.5, 79}, {5.5, 0.5, 74}, {6, 2, 79},
-        {8, 0.5, 81}, {8.5, 0.5, 79}, {9, 0.5, 76}, {9.5, 0.5, 72}, {10, 1, 76}, {11, 1, 81},
-        {12, 1, 77}, {13, 0.5, 76}, {13.5, 0.5, 74}, {14, 2, 72},
+        {0, 0.5, 72}, {0.5, 0.5, 76}, {1, 1, 79},  {2, 0.5, 76},  {2.5, 0.5, 79},  {3, 1, 84},   {4, 1, 83},
+        {5, 0.5, 79}, {5.5, 0.5, 74}, {6, 2, 79},  {8, 0.5, 81},  {8.5, 0.5, 79},  {9, 0.5, 76}, {9.5, 0.5, 72},
+        {10, 1, 76},  {11, 1, 81},    {12, 1, 77}, {13, 0.5, 76}, {13.5, 0.5, 74}, {14, 2, 72},
     };
     const std::vector<M> phraseB{
-        {0, 0.5, 79}, {0.5, 0.5, 79}, {1, 1, 84}, {2, 0.5, 83}, {2.5, 0.5, 81}, {3, 1, 79},
-        {4, 0.5, 74}, {4.5, 0.5, 76}, {5, 1, 79}, {6, 1, 83}, {7, 1, 86},
-        {8, 1.5, 84}, {9.5, 0.5, 83}, {10, 1, 81}, {11, 1, 76},
-        {12, 0.5, 77}, {12.5, 0.5, 81}, {13, 0.5, 79}, {13.5, 0.5, 77}, {14, 1, 76}, {15, 1, 74},
+        {0, 0.5, 79},   {0.5, 0.5, 79}, {1, 1, 84},      {2, 0.5, 83},  {2.5, 0.5, 81},  {3, 1, 79},     {4, 0.5, 74},
+        {4.5, 0.5, 76}, {5, 1, 79},     {6, 1, 83},      {7, 1, 86},    {8, 1.5, 84},    {9.5, 0.5, 83}, {10, 1, 81},
+        {11, 1, 76},    {12, 0.5, 77},  {12.5, 0.5, 81}, {13, 0.5, 79}, {13.5, 0.5, 77}, {14, 1, 76},    {15, 1, 74},
     };
     const std::array<const std::vector<M>*, 4> form{&phraseA, &phraseB, &phraseA, &phraseB};
     for (size_t p = 0; p < form.size(); ++p)
         for (const auto& m : *form[p])
-            s.notes.push_back({static_cast<double>(p) * 16.0 + m.beat, m.beats * 0.85, m.midi, 0.30f, Instrument::Lead});
+            s.notes.push_back(
+                {static_cast<double>(p) * 16.0 + m.beat, m.beats * 0.85, m.midi, 0.30f, Instrument::Lead});
     return s;
 }
 

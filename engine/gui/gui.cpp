@@ -29,8 +29,14 @@ void Gui::beginFrame(const Input& input, int w, int h) {
         m.pointer = input.mousePosition();
         m.held = input.mouseButton(0);
     }
-    if (input.mouseButtonDown(0)) { m.pressed = true; m.pointer = input.mousePosition(); }
-    if (input.mouseButtonUp(0)) { m.released = true; m.pointer = input.mousePosition(); }
+    if (input.mouseButtonDown(0)) {
+        m.pressed = true;
+        m.pointer = input.mousePosition();
+    }
+    if (input.mouseButtonUp(0)) {
+        m.released = true;
+        m.pointer = input.mousePosition();
+    }
     m.held = m.held || input.mouseButton(0);
     m.wheel = input.wheelDelta();
     m.typed = input.typedText();
@@ -177,10 +183,14 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
 }
 
 void Gui::beginVertical(const GuiOptions& o) { impl_->beginGroup(NodeType::Vertical, "vertical", nullptr, o); }
-void Gui::beginVertical(const GuiStyle& s, const GuiOptions& o) { impl_->beginGroup(NodeType::Vertical, "vertical", &s, o); }
+void Gui::beginVertical(const GuiStyle& s, const GuiOptions& o) {
+    impl_->beginGroup(NodeType::Vertical, "vertical", &s, o);
+}
 void Gui::endVertical() { impl_->endGroup(NodeType::Vertical); }
 void Gui::beginHorizontal(const GuiOptions& o) { impl_->beginGroup(NodeType::Horizontal, "horizontal", nullptr, o); }
-void Gui::beginHorizontal(const GuiStyle& s, const GuiOptions& o) { impl_->beginGroup(NodeType::Horizontal, "horizontal", &s, o); }
+void Gui::beginHorizontal(const GuiStyle& s, const GuiOptions& o) {
+    impl_->beginGroup(NodeType::Horizontal, "horizontal", &s, o);
+}
 void Gui::endHorizontal() { impl_->endGroup(NodeType::Horizontal); }
 
 glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiOptions& o) {
@@ -210,7 +220,8 @@ glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiStyle& style, const Gu
         const Node& node = m.nodes[static_cast<size_t>(idx)];
         const GuiRect view = inset(r, style.padding);
         const std::string key = m.keyFor("scrollview", "");
-        const glm::vec2 maxOffset{std::max(0.f, node.scrollContentW - view.w), std::max(0.f, node.scrollContentH - view.h)};
+        const glm::vec2 maxOffset{std::max(0.f, node.scrollContentW - view.w),
+                                  std::max(0.f, node.scrollContentH - view.h)};
         const bool over = m.pointerIn(r);
         if (m.pressed && over && m.dragKey.empty()) {
             m.dragKey = key;

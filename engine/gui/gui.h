@@ -103,14 +103,44 @@ struct GuiOptions {
     float width = 0, height = 0;  // fixed size in pixels when > 0
     std::optional<bool> expandWidth, expandHeight;
 
-    static GuiOptions fixed(float w, float h) { GuiOptions o; o.width = w; o.height = h; return o; }
-    static GuiOptions fixedWidth(float w) { GuiOptions o; o.width = w; return o; }
-    static GuiOptions fixedHeight(float h) { GuiOptions o; o.height = h; return o; }
-    static GuiOptions expand(bool w, bool h) { GuiOptions o; o.expandWidth = w; o.expandHeight = h; return o; }
-    GuiOptions& withWidth(float w) { width = w; return *this; }
-    GuiOptions& withHeight(float h) { height = h; return *this; }
-    GuiOptions& withExpandWidth(bool e) { expandWidth = e; return *this; }
-    GuiOptions& withExpandHeight(bool e) { expandHeight = e; return *this; }
+    static GuiOptions fixed(float w, float h) {
+        GuiOptions o;
+        o.width = w;
+        o.height = h;
+        return o;
+    }
+    static GuiOptions fixedWidth(float w) {
+        GuiOptions o;
+        o.width = w;
+        return o;
+    }
+    static GuiOptions fixedHeight(float h) {
+        GuiOptions o;
+        o.height = h;
+        return o;
+    }
+    static GuiOptions expand(bool w, bool h) {
+        GuiOptions o;
+        o.expandWidth = w;
+        o.expandHeight = h;
+        return o;
+    }
+    GuiOptions& withWidth(float w) {
+        width = w;
+        return *this;
+    }
+    GuiOptions& withHeight(float h) {
+        height = h;
+        return *this;
+    }
+    GuiOptions& withExpandWidth(bool e) {
+        expandWidth = e;
+        return *this;
+    }
+    GuiOptions& withExpandHeight(bool e) {
+        expandHeight = e;
+        return *this;
+    }
 };
 
 // ---- What the renderer draws ---------------------------------------------------------------------
@@ -223,7 +253,8 @@ public:
     std::string textField(std::string_view text, int maxLength, const GuiStyle& style, const GuiOptions& options = {});
     // Captions filled row by row, `columns` a row, drawn with the skin's button style; the selected
     // cell uses the "on" states. Returns the clicked index, or `selected` when none was clicked.
-    int selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiOptions& options = {});
+    int selectionGrid(int selected, const std::vector<std::string>& captions, int columns,
+                      const GuiOptions& options = {});
     int selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiStyle& style,
                       const GuiOptions& options = {});
     // A box with the box style's background and `image` fitted (keeping its proportions) in its content.

@@ -13,7 +13,8 @@ void Gui::label(std::string_view text, const GuiOptions& o) {
 
 namespace {
 // Labels and boxes: a background and a text, no input.
-void passiveTextControl(Gui::Impl& m, const char* kind, std::string_view text, const GuiStyle& style, const GuiOptions& opt) {
+void passiveTextControl(Gui::Impl& m, const char* kind, std::string_view text, const GuiStyle& style,
+                        const GuiOptions& opt) {
     if (!m.inPass) return;
     Node n = m.leafFor(kind, style, opt);
     n.hasText = true;
@@ -223,7 +224,8 @@ void Gui::box(const ImageHandle& image, const GuiStyle& style, const GuiOptions&
             // Fitted into the content, keeping the image's proportions, placed by the alignment.
             const GuiRect c = inset(r, style.padding);
             const float k = std::min(c.w / static_cast<float>(image->width), c.h / static_cast<float>(image->height));
-            const float w = std::max(0.f, static_cast<float>(image->width) * k), h = std::max(0.f, static_cast<float>(image->height) * k);
+            const float w = std::max(0.f, static_cast<float>(image->width) * k),
+                        h = std::max(0.f, static_cast<float>(image->height) * k);
             const int row = alignmentRow(style.alignment), col = alignmentColumn(style.alignment);
             const float x = c.x + (c.w - w) * (col == 0 ? 0.f : col == 1 ? 0.5f : 1.f);
             const float y = c.y + (c.h - h) * (row == 0 ? 0.f : row == 1 ? 0.5f : 1.f);

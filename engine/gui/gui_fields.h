@@ -35,8 +35,11 @@ struct FieldTraits<Alignment> {
 template <>
 struct FieldTraits<GuiStyle> {
     static Json get(const GuiStyle& s) {
-        return Json::object({{"name", s.name}, {"fontSize", s.fontSize}, {"fixedWidth", s.fixedWidth},
-                             {"fixedHeight", s.fixedHeight}, {"alignment", std::string(alignmentName(s.alignment))}});
+        return Json::object({{"name", s.name},
+                             {"fontSize", s.fontSize},
+                             {"fixedWidth", s.fixedWidth},
+                             {"fixedHeight", s.fixedHeight},
+                             {"alignment", std::string(alignmentName(s.alignment))}});
     }
 };
 

@@ -97,7 +97,7 @@ struct Gui::Impl {
     std::string focusKey;   // the focused text field
     bool focusClaimed = false;
     bool focusSeen = false;  // the focused field was drawn this frame
-    std::string dragKey;    // the scroll view the pointer went down in
+    std::string dragKey;     // the scroll view the pointer went down in
     glm::vec2 dragStart{0.f}, dragStartOffset{0.f};
     bool dragging = false;  // moved past the threshold: no clicks on release
     bool textApplied = false;
@@ -109,7 +109,7 @@ struct Gui::Impl {
 
     // ---- layout tree of this frame (built in the layout pass, read in the draw pass) ----
     std::vector<Node> nodes;
-    std::vector<int> windowRoots;  // window nodes in call order
+    std::vector<int> windowRoots;      // window nodes in call order
     std::vector<Node>* tree = &nodes;  // the tree the layout functions work on
     // The draw pass records what it is called with too; when its calls differ from the layout
     // pass's, this tree is laid out at the end of the pass for the observations.

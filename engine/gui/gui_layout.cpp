@@ -70,7 +70,8 @@ void Gui::Impl::calcWidth(int idx) {
             minW = 0;
             for (int c : n.children) {
                 const Node& ch = T[static_cast<size_t>(c)];
-                const float gap = prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left);
+                const float gap =
+                    prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left);
                 w += ch.prefW + gap;
                 minW += ch.minW + gap;
                 prev = &ch;
@@ -126,7 +127,8 @@ void Gui::Impl::setWidth(int idx, float x, float w) {
         for (int c : n.children) {
             const Node& ch = T[static_cast<size_t>(c)];
             ws.push_back(ch.prefW);
-            total += ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
+            total +=
+                ch.prefW + (prev ? gapBetween(prev->margin.right, ch.margin.left) : static_cast<float>(ch.margin.left));
             if (ch.stretchW && ch.fixedW <= 0) stretchCount += 1;
             if (ch.fixedW <= 0 && !ch.isSpace) give += ch.prefW - ch.minW;
             prev = &ch;
@@ -146,7 +148,8 @@ void Gui::Impl::setWidth(int idx, float x, float w) {
         if (extra < 0 && over > 0.01f && shrinkable > 0)
             for (size_t i = 0; i < n.children.size(); ++i) {
                 const Node& ch = T[static_cast<size_t>(n.children[i])];
-                if (ch.fixedW <= 0 && !ch.isSpace) ws[i] = std::max(0.f, ws[i] * std::max(0.f, (shrinkable - over) / shrinkable));
+                if (ch.fixedW <= 0 && !ch.isSpace)
+                    ws[i] = std::max(0.f, ws[i] * std::max(0.f, (shrinkable - over) / shrinkable));
             }
         float cx = x0;
         prev = nullptr;
@@ -177,7 +180,8 @@ void Gui::Impl::calcHeight(int idx) {
                 n.margin.bottom = n.styleMarginBottom + std::max(0, static_cast<int>(std::ceil(below)));
                 h = n.fixedH;
             } else
-                h = textHeight(n, n.rect.w - static_cast<float>(n.padding.horizontal())) + static_cast<float>(n.padding.vertical());
+                h = textHeight(n, n.rect.w - static_cast<float>(n.padding.horizontal())) +
+                    static_cast<float>(n.padding.vertical());
             n.minH = h;
             break;
         case NodeType::Vertical:
@@ -187,7 +191,8 @@ void Gui::Impl::calcHeight(int idx) {
             float minSum = 0;
             for (int c : n.children) {
                 const Node& ch = T[static_cast<size_t>(c)];
-                const float gap = prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top);
+                const float gap =
+                    prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top);
                 h += ch.prefH + gap;
                 minSum += ch.minH + gap;
                 prev = &ch;
@@ -201,8 +206,7 @@ void Gui::Impl::calcHeight(int idx) {
             if (n.type == NodeType::Scroll) {
                 n.scrollContentH = h - static_cast<float>(n.padding.vertical());
                 n.minH = static_cast<float>(n.padding.vertical());
-            } else
-                n.minH = minSum;
+            } else n.minH = minSum;
             break;
         }
         case NodeType::Horizontal: {
@@ -235,7 +239,8 @@ void Gui::Impl::setHeight(int idx, float y, float h) {
         for (int c : n.children) {
             const Node& ch = T[static_cast<size_t>(c)];
             hs.push_back(ch.prefH);
-            total += ch.prefH + (prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top));
+            total +=
+                ch.prefH + (prev ? gapBetween(prev->margin.bottom, ch.margin.top) : static_cast<float>(ch.margin.top));
             if (ch.stretchH && ch.fixedH <= 0) stretchCount += 1;
             if (ch.fixedH <= 0) give += std::max(0.f, ch.prefH - ch.minH);
             prev = &ch;

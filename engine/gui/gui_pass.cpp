@@ -68,9 +68,15 @@ int Gui::Impl::match(Node& n) {
     }
     if (top.broken || top.node < 0) return -1;
     const Node& parent = nodes[static_cast<size_t>(top.node)];
-    if (top.cursor >= parent.children.size()) { top.broken = true; return -1; }
+    if (top.cursor >= parent.children.size()) {
+        top.broken = true;
+        return -1;
+    }
     const int idx = parent.children[top.cursor];
-    if (nodes[static_cast<size_t>(idx)].kind != n.kind) { top.broken = true; return -1; }
+    if (nodes[static_cast<size_t>(idx)].kind != n.kind) {
+        top.broken = true;
+        return -1;
+    }
     ++top.cursor;
     return idx;
 }
@@ -167,8 +173,8 @@ glm::vec2 Gui::Impl::drawText(const GuiRect& content, std::string_view text, con
     return end;
 }
 
-GuiControlRecord& Gui::Impl::record(std::string_view kind, std::string_view text, const GuiRect& r, const GuiStyle& style,
-                         GuiState state) {
+GuiControlRecord& Gui::Impl::record(std::string_view kind, std::string_view text, const GuiRect& r,
+                                    const GuiStyle& style, GuiState state) {
     GuiControlRecord c;
     c.kind = std::string(kind);
     c.text = std::string(text);
@@ -184,7 +190,8 @@ GuiControlRecord& Gui::Impl::record(std::string_view kind, std::string_view text
     c.alignment = style.alignment;
     c.textColor = style.state(state).textColor;
     pendingControls.push_back(std::move(c));
-    pendingInfo.push_back({kind == "window" ? -1 : lastShadow, stack.back().shift, kind == "window" || lastPlaced >= 0});
+    pendingInfo.push_back(
+        {kind == "window" ? -1 : lastShadow, stack.back().shift, kind == "window" || lastPlaced >= 0});
     return pendingControls.back();
 }
 

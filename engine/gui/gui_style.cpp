@@ -13,12 +13,18 @@ std::string_view alignmentName(Alignment a) {
 
 GuiStyleState& GuiStyle::state(GuiState s) {
     switch (s) {
-        case GuiState::Normal: return normal;
-        case GuiState::Hover: return hover;
-        case GuiState::Active: return active;
-        case GuiState::OnNormal: return onNormal;
-        case GuiState::OnHover: return onHover;
-        case GuiState::OnActive: return onActive;
+        case GuiState::Normal:
+            return normal;
+        case GuiState::Hover:
+            return hover;
+        case GuiState::Active:
+            return active;
+        case GuiState::OnNormal:
+            return onNormal;
+        case GuiState::OnHover:
+            return onHover;
+        case GuiState::OnActive:
+            return onActive;
     }
     return normal;
 }
@@ -53,15 +59,23 @@ const GuiStyle* GuiSkin::findStyle(std::string_view styleName) const {
 GuiSkin makeDefaultSkin(std::string name) {
     // The look used when a scene sets nothing: light text on dark, rounded panels. The images are
     // shared by every skin copied from this one.
-    static const ImageHandle kButton = Image::roundedRect("GuiButton", 32, 32, 8, {0.24f, 0.30f, 0.42f, 1}, 2, {0.55f, 0.62f, 0.78f, 1});
-    static const ImageHandle kButtonHover = Image::roundedRect("GuiButtonHover", 32, 32, 8, {0.31f, 0.38f, 0.52f, 1}, 2, {0.70f, 0.76f, 0.90f, 1});
-    static const ImageHandle kButtonActive = Image::roundedRect("GuiButtonActive", 32, 32, 8, {0.16f, 0.20f, 0.29f, 1}, 2, {0.55f, 0.62f, 0.78f, 1});
-    static const ImageHandle kButtonOn = Image::roundedRect("GuiButtonOn", 32, 32, 8, {0.20f, 0.45f, 0.70f, 1}, 2, {0.80f, 0.88f, 1.00f, 1});
-    static const ImageHandle kField = Image::roundedRect("GuiTextField", 32, 32, 6, {0.06f, 0.07f, 0.10f, 1}, 2, {0.45f, 0.50f, 0.62f, 1});
-    static const ImageHandle kWindow = Image::roundedRect("GuiWindow", 48, 48, 14, {0.08f, 0.10f, 0.14f, 0.92f}, 2, {0.35f, 0.40f, 0.52f, 1});
+    static const ImageHandle kButton =
+        Image::roundedRect("GuiButton", 32, 32, 8, {0.24f, 0.30f, 0.42f, 1}, 2, {0.55f, 0.62f, 0.78f, 1});
+    static const ImageHandle kButtonHover =
+        Image::roundedRect("GuiButtonHover", 32, 32, 8, {0.31f, 0.38f, 0.52f, 1}, 2, {0.70f, 0.76f, 0.90f, 1});
+    static const ImageHandle kButtonActive =
+        Image::roundedRect("GuiButtonActive", 32, 32, 8, {0.16f, 0.20f, 0.29f, 1}, 2, {0.55f, 0.62f, 0.78f, 1});
+    static const ImageHandle kButtonOn =
+        Image::roundedRect("GuiButtonOn", 32, 32, 8, {0.20f, 0.45f, 0.70f, 1}, 2, {0.80f, 0.88f, 1.00f, 1});
+    static const ImageHandle kField =
+        Image::roundedRect("GuiTextField", 32, 32, 6, {0.06f, 0.07f, 0.10f, 1}, 2, {0.45f, 0.50f, 0.62f, 1});
+    static const ImageHandle kWindow =
+        Image::roundedRect("GuiWindow", 48, 48, 14, {0.08f, 0.10f, 0.14f, 0.92f}, 2, {0.35f, 0.40f, 0.52f, 1});
     static const ImageHandle kBox = Image::roundedRect("GuiBox", 32, 32, 8, {0.14f, 0.16f, 0.21f, 1});
-    static const ImageHandle kToggleOff = Image::checkBox("GuiToggleOff", 20, false, {0.06f, 0.07f, 0.10f, 1}, {0.6f, 0.66f, 0.8f, 1}, {1, 1, 1, 1});
-    static const ImageHandle kToggleOn = Image::checkBox("GuiToggleOn", 20, true, {0.06f, 0.07f, 0.10f, 1}, {0.6f, 0.66f, 0.8f, 1}, {1, 1, 1, 1});
+    static const ImageHandle kToggleOff =
+        Image::checkBox("GuiToggleOff", 20, false, {0.06f, 0.07f, 0.10f, 1}, {0.6f, 0.66f, 0.8f, 1}, {1, 1, 1, 1});
+    static const ImageHandle kToggleOn =
+        Image::checkBox("GuiToggleOn", 20, true, {0.06f, 0.07f, 0.10f, 1}, {0.6f, 0.66f, 0.8f, 1}, {1, 1, 1, 1});
     const glm::vec4 text{0.93f, 0.94f, 0.97f, 1};
 
     GuiSkin s;

@@ -31,7 +31,17 @@ struct GuiEdges {
 };
 
 // Where the content sits inside a control; dumped as "upper-left" ... "lower-right".
-enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class Alignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 std::string_view alignmentName(Alignment a);
 // 0 left/upper, 1 centre/middle, 2 right/lower.
 inline int alignmentColumn(Alignment a) { return static_cast<int>(a) % 3; }

@@ -9,8 +9,9 @@ namespace vollary {
 namespace {
 constexpr std::string_view kKeyNames[] = {
     "space", "escape", "up", "down", "left", "right", "return", "backspace", "tab", "lctrl", "rctrl", "shift",
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v",
-    "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    "a",     "b",      "c",  "d",    "e",    "f",     "g",      "h",         "i",   "j",     "k",     "l",
+    "m",     "n",      "o",  "p",    "q",    "r",     "s",      "t",         "u",   "v",     "w",     "x",
+    "y",     "z",      "0",  "1",    "2",    "3",     "4",      "5",         "6",   "7",     "8",     "9"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 constexpr std::string_view kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 }  // namespace
@@ -44,8 +45,8 @@ bool Input::button(std::string_view name) const {
            (key(Key::Space) || key(Key::Shift) || key(Key::LeftCtrl) || key(Key::RightCtrl) || mouseButton(1));
 }
 bool Input::buttonUp(std::string_view name) const {
-    return name == "Jump" && (keyUp(Key::Space) || keyUp(Key::Shift) || keyUp(Key::LeftCtrl) ||
-                              keyUp(Key::RightCtrl) || mouseButtonUp(1));
+    return name == "Jump" && (keyUp(Key::Space) || keyUp(Key::Shift) || keyUp(Key::LeftCtrl) || keyUp(Key::RightCtrl) ||
+                              mouseButtonUp(1));
 }
 
 float Input::axisRaw(std::string_view name) const {
@@ -66,8 +67,16 @@ E make(typename E::Kind kind) {
 }
 }  // namespace
 
-void Input::pressKey(Key k) { auto e = make<Event>(Event::KeyDown); e.key = k; queue_.push_back(e); }
-void Input::releaseKey(Key k) { auto e = make<Event>(Event::KeyUp); e.key = k; queue_.push_back(e); }
+void Input::pressKey(Key k) {
+    auto e = make<Event>(Event::KeyDown);
+    e.key = k;
+    queue_.push_back(e);
+}
+void Input::releaseKey(Key k) {
+    auto e = make<Event>(Event::KeyUp);
+    e.key = k;
+    queue_.push_back(e);
+}
 void Input::mouseDown(glm::vec2 at, int button) {
     if (!validButton(button)) return;
     auto e = make<Event>(Event::MouseDown);
@@ -82,8 +91,16 @@ void Input::mouseUp(glm::vec2 at, int button) {
     e.id = button;
     queue_.push_back(e);
 }
-void Input::mouseMove(glm::vec2 at) { auto e = make<Event>(Event::MouseMove); e.at = at; queue_.push_back(e); }
-void Input::wheel(float d) { auto e = make<Event>(Event::Wheel); e.value = d; queue_.push_back(e); }
+void Input::mouseMove(glm::vec2 at) {
+    auto e = make<Event>(Event::MouseMove);
+    e.at = at;
+    queue_.push_back(e);
+}
+void Input::wheel(float d) {
+    auto e = make<Event>(Event::Wheel);
+    e.value = d;
+    queue_.push_back(e);
+}
 void Input::touch(int id, TouchPhase phase, glm::vec2 at) {
     auto e = make<Event>(Event::TouchEv);
     e.id = id;
@@ -91,7 +108,11 @@ void Input::touch(int id, TouchPhase phase, glm::vec2 at) {
     e.at = at;
     queue_.push_back(e);
 }
-void Input::type(std::string_view utf8) { auto e = make<Event>(Event::Text); e.text = validUtf8(utf8); queue_.push_back(e); }
+void Input::type(std::string_view utf8) {
+    auto e = make<Event>(Event::Text);
+    e.text = validUtf8(utf8);
+    queue_.push_back(e);
+}
 
 void Input::beginFrame(float dt) {
     for (auto& k : keys_) k.down = k.up = false;
@@ -99,9 +120,10 @@ void Input::beginFrame(float dt) {
     wheel_ = 0;
     typed_.clear();
     // Touches that ended last frame are gone; the rest stay stationary unless moved again.
-    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; }),
-                   touches_.end());
+    touches_.erase(
+        std::remove_if(touches_.begin(), touches_.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; }),
+        touches_.end());
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -134,16 +156,27 @@ void Input::beginFrame(float dt) {
                 m.held = false;
                 break;
             }
-            case Event::MouseMove: mousePos_ = e.at; break;
-            case Event::Wheel: wheel_ += e.value; break;
-            case Event::Text: typed_ += e.text; break;
+            case Event::MouseMove:
+                mousePos_ = e.at;
+                break;
+            case Event::Wheel:
+                wheel_ += e.value;
+                break;
+            case Event::Text:
+                typed_ += e.text;
+                break;
             case Event::TouchEv: {
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
                 if (it == touches_.end()) {
                     if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
                         // An end without a begin still shows for one frame.
                     }
-                    touches_.push_back({e.id, e.phase == TouchPhase::Stationary || e.phase == TouchPhase::Moved ? TouchPhase::Began : e.phase, e.at, {0, 0}});
+                    touches_.push_back({e.id,
+                                        e.phase == TouchPhase::Stationary || e.phase == TouchPhase::Moved
+                                            ? TouchPhase::Began
+                                            : e.phase,
+                                        e.at,
+                                        {0, 0}});
                 } else {
                     it->deltaPosition += e.at - it->position;
                     it->position = e.at;

@@ -12,9 +12,54 @@
 namespace vollary {
 
 enum class Key : int {
-    Space, Escape, Up, Down, Left, Right, Return, Backspace, Tab, LeftCtrl, RightCtrl, Shift,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Space,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Return,
+    Backspace,
+    Tab,
+    LeftCtrl,
+    RightCtrl,
+    Shift,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
     Count
 };
 // "space", "escape", "a", "0", ... as the scenario runner spells them.
@@ -79,7 +124,9 @@ public:
     void beginFrame(float dt);
 
 private:
-    struct KeyState { bool down = false, held = false, up = false; };
+    struct KeyState {
+        bool down = false, held = false, up = false;
+    };
     static size_t idx(Key k) { return static_cast<size_t>(k); }
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
     struct Event {

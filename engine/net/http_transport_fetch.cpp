@@ -78,7 +78,8 @@ void HttpClient::advance(std::chrono::milliseconds) {
         } else {
             req->body_.assign(f->data, static_cast<size_t>(f->numBytes));
             if (f->status < 200 || f->status > 299)
-                error = "HTTP " + std::to_string(f->status) + (f->statusText[0] ? std::string(" ") + f->statusText : "");
+                error =
+                    "HTTP " + std::to_string(f->status) + (f->statusText[0] ? std::string(" ") + f->statusText : "");
         }
         req->finish(std::move(error));
         if (handOverFrames_ <= 0) req->handOver(frame_);

@@ -8,8 +8,7 @@ std::optional<JsonNode> JsonNode::parse(std::string_view text) {
     // The callback sees every value with its depth; refusing deep trees keeps hostile replies
     // from costing unbounded work later (printing and walking them is recursive).
     auto guard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxDepth)
-            throw JsonReadError("JSON nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (depth > kMaxDepth) throw JsonReadError("JSON nesting deeper than " + std::to_string(kMaxDepth) + " levels");
         return true;
     };
     auto parsed = nlohmann::json::parse(text.begin(), text.end(), guard, /*allow_exceptions=*/false);

@@ -54,7 +54,8 @@ public:
 
 private:
     JsonNode(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* node)
-        : root_(std::move(root)), node_(node) {}
+        : root_(std::move(root)),
+          node_(node) {}
 
     std::shared_ptr<const nlohmann::json> root_;  // keeps the tree alive for every node taken from it
     const nlohmann::json* node_ = nullptr;

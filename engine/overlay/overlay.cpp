@@ -75,10 +75,12 @@ std::vector<ResolvedOverlay> resolveOverlays(World& world, int screenWidth, int 
         for (Component* c : obj->components()) {
             if (!c->isActive() || c->destroyed()) continue;
             if (auto* t = dynamic_cast<TextOverlay*>(c)) out.push_back(resolveOverlay(*t, screenWidth, screenHeight));
-            else if (auto* i = dynamic_cast<ImageOverlay*>(c)) out.push_back(resolveOverlay(*i, screenWidth, screenHeight));
+            else if (auto* i = dynamic_cast<ImageOverlay*>(c))
+                out.push_back(resolveOverlay(*i, screenWidth, screenHeight));
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const ResolvedOverlay& a, const ResolvedOverlay& b) { return a.depth < b.depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ResolvedOverlay& a, const ResolvedOverlay& b) { return a.depth < b.depth; });
     return out;
 }
 

@@ -15,7 +15,8 @@ glm::vec3 SphereCollider::worldCenter() const { return object().transformPoint(c
 
 float SphereCollider::worldRadius() const {
     const glm::mat4& m = object().worldMatrix();
-    const float s = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const float s =
+        std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     return std::abs(radius) * s;
 }
 

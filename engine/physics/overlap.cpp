@@ -54,9 +54,10 @@ bool solve(int n, double m[3][3], double r[3], double out[3]) {
     for (int col = 0; col < 3; ++col) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) t[i][j] = (j == col) ? r[i] : m[i][j];
-        out[col] = (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
-                    t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
-                   det;
+        out[col] =
+            (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
+             t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
+            det;
     }
     return true;
 }
@@ -103,7 +104,10 @@ double squaredDistance(const glm::dvec3& d, const glm::dvec3* a, int n) {
         int freeIdx[4];
         int free = 0;
         for (int i = 0; i < n; ++i) {
-            if (mode[i] == 0) { freeIdx[free++] = i; continue; }
+            if (mode[i] == 0) {
+                freeIdx[free++] = i;
+                continue;
+            }
             t[i] = mode[i] == 1 ? -1.0 : 1.0;
             rest -= a[i] * t[i];
         }
@@ -117,7 +121,10 @@ double squaredDistance(const glm::dvec3& d, const glm::dvec3* a, int n) {
             if (!solve(free, m, r, x)) continue;
             bool inside = true;
             for (int i = 0; i < free; ++i) {
-                if (std::abs(x[i]) > 1.0 + 1e-9) { inside = false; break; }
+                if (std::abs(x[i]) > 1.0 + 1e-9) {
+                    inside = false;
+                    break;
+                }
                 t[freeIdx[i]] = x[i];
             }
             if (!inside) continue;
@@ -148,9 +155,7 @@ float squaredDistance(const WorldBox& b, const glm::vec3& point) {
     return static_cast<float>(best);
 }
 
-bool overlaps(const WorldSphere& s, const WorldBox& b) {
-    return within(squaredDistance(b, s.center), s.radius);
-}
+bool overlaps(const WorldSphere& s, const WorldBox& b) { return within(squaredDistance(b, s.center), s.radius); }
 
 bool overlaps(const WorldBox& a, const WorldBox& b) {
     // Separating axes of two parallelepipeds: the face normals of each and the crosses of their edges

@@ -129,7 +129,8 @@ void PhysicsWorld::step() {
         way.path = sane ? path : glm::vec3(0.f);
         way.from = at;
         way.hasFrom = sane;
-        if (way.path != glm::vec3(0.f)) m->bounds.encapsulate(Bounds{m->bounds.min - way.path, m->bounds.max - way.path});
+        if (way.path != glm::vec3(0.f))
+            m->bounds.encapsulate(Bounds{m->bounds.min - way.path, m->bounds.max - way.path});
     }
 
     std::vector<Contact> now;
@@ -349,9 +350,7 @@ void PhysicsWorld::unGrid(Entry& e) {
             }
 }
 
-bool PhysicsWorld::participates(const Entry& e) {
-    return e.collider->isActive() && !e.object->isPrototype();
-}
+bool PhysicsWorld::participates(const Entry& e) { return e.collider->isActive() && !e.object->isPrototype(); }
 
 bool PhysicsWorld::test(const Entry& a, const Entry& b) const {
     // The way of `a` as seen from `b`: both may have moved in this step.

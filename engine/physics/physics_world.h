@@ -83,9 +83,9 @@ private:
         uint32_t ordinal = 0;  // of its object
         bool moving = false;
         bool dirty = false;
-        bool gridded = false;   // in grid cells, those `bounds` spans
-        bool oversized = false; // too big for cells: in the oversized list
-        Bounds bounds;  // of a resting collider: where it stands; of a mover: the whole way of this step
+        bool gridded = false;    // in grid cells, those `bounds` spans
+        bool oversized = false;  // too big for cells: in the oversized list
+        Bounds bounds;           // of a resting collider: where it stands; of a mover: the whole way of this step
     };
     struct ObjectInfo {
         uint64_t ordinal = 0;

@@ -21,12 +21,18 @@
 namespace vollary {
 namespace {
 constexpr std::array<std::pair<PlatformKind, std::string_view>, 13> kNames{{
-    {PlatformKind::Android, "android"},     {PlatformKind::IOS, "ios"},
-    {PlatformKind::WP8, "wp8"},             {PlatformKind::WinStoreArm, "winstore-arm"},
-    {PlatformKind::WinStoreX86, "winstore-x86"}, {PlatformKind::WinStoreX64, "winstore-x64"},
-    {PlatformKind::BB10, "bb10"},           {PlatformKind::Flash, "flash"},
-    {PlatformKind::Linux, "linux"},         {PlatformKind::WebGL, "webgl"},
-    {PlatformKind::MacOS, "macos"},         {PlatformKind::Windows, "windows"},
+    {PlatformKind::Android, "android"},
+    {PlatformKind::IOS, "ios"},
+    {PlatformKind::WP8, "wp8"},
+    {PlatformKind::WinStoreArm, "winstore-arm"},
+    {PlatformKind::WinStoreX86, "winstore-x86"},
+    {PlatformKind::WinStoreX64, "winstore-x64"},
+    {PlatformKind::BB10, "bb10"},
+    {PlatformKind::Flash, "flash"},
+    {PlatformKind::Linux, "linux"},
+    {PlatformKind::WebGL, "webgl"},
+    {PlatformKind::MacOS, "macos"},
+    {PlatformKind::Windows, "windows"},
     {PlatformKind::Other, "other"},
 }};
 }  // namespace

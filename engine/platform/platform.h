@@ -10,7 +10,19 @@
 namespace vollary {
 
 enum class PlatformKind {
-    Android, IOS, WP8, WinStoreArm, WinStoreX86, WinStoreX64, BB10, Flash, Linux, WebGL, MacOS, Windows, Other
+    Android,
+    IOS,
+    WP8,
+    WinStoreArm,
+    WinStoreX86,
+    WinStoreX64,
+    BB10,
+    Flash,
+    Linux,
+    WebGL,
+    MacOS,
+    Windows,
+    Other
 };
 
 // Names as the runner's --platform option spells them.
@@ -28,7 +40,10 @@ public:
 
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
-    void setScreenSize(int w, int h) { width_ = w; height_ = h; }
+    void setScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
     // Wider than high is landscape, else portrait.
     Orientation orientation() const { return width_ > height_ ? Orientation::Landscape : Orientation::Portrait; }
     float dpi() const { return dpi_; }

@@ -35,7 +35,9 @@ int Random::range(int minInclusive, int maxExclusive) {
     // Rejection keeps the draw uniform for spans that do not divide 2^64.
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
-    do { r = next(); } while (r >= limit);
+    do {
+        r = next();
+    } while (r >= limit);
     return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
 }
 

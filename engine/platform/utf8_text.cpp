@@ -15,11 +15,11 @@ size_t sequenceLength(std::string_view text, size_t pos) {
     size_t n;
     unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
     if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;        // no overlong forms
-    else if (c == 0xED) n = 3, hi = 0x9F;        // no surrogates
+    else if (c == 0xE0) n = 3, lo = 0xA0;  // no overlong forms
+    else if (c == 0xED) n = 3, hi = 0x9F;  // no surrogates
     else if (c >= 0xE1 && c <= 0xEF) n = 3;
     else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (c == 0xF4) n = 4, hi = 0x8F;        // nothing above U+10FFFF
+    else if (c == 0xF4) n = 4, hi = 0x8F;  // nothing above U+10FFFF
     else if (c >= 0xF1 && c <= 0xF3) n = 4;
     else return 0;
     if (pos + n > text.size()) return 0;

@@ -25,8 +25,8 @@ public:
     // The first active one, or null.
     static Environment* find(World& world);
 
-    VOLLARY_COMPONENT(Environment, sky, skyTop, skyHorizon, ambientSky, ambientGround, ambientIntensity, fog,
-                      fogColour, fogStart, fogEnd)
+    VOLLARY_COMPONENT(Environment, sky, skyTop, skyHorizon, ambientSky, ambientGround, ambientIntensity, fog, fogColour,
+                      fogStart, fogEnd)
 };
 
 }  // namespace vollary

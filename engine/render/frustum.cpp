@@ -22,8 +22,10 @@ Frustum Frustum::fromViewProjection(const glm::mat4& m) {
         const glm::vec4 ndc{(i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? 1.f : -1.f, 1.f};
         glm::vec4 w = inv * ndc;
         const glm::vec3 p = glm::vec3(w) / w.w;
-        if (first) { f.box = {p, p}; first = false; }
-        else f.box.encapsulate({p, p});
+        if (first) {
+            f.box = {p, p};
+            first = false;
+        } else f.box.encapsulate({p, p});
     }
     return f;
 }

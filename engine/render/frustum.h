@@ -11,7 +11,7 @@ namespace vollary {
 
 struct Frustum {
     std::array<glm::vec4, 6> planes{};  // inside where dot(plane.xyz, p) + plane.w >= 0
-    Bounds box;                          // the box around the frustum's corners
+    Bounds box;                         // the box around the frustum's corners
 
     static Frustum fromViewProjection(const glm::mat4& viewProjection);
     bool intersects(const Bounds& b) const;

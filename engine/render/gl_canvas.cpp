@@ -100,8 +100,8 @@ struct Canvas2D::Impl {
         if (program) glDeleteProgram(program);
     }
 
-    void quad(GLuint texture, int coverage, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-              const glm::vec4& c) {
+    void quad(GLuint texture, int coverage, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+              float v1, const glm::vec4& c) {
         if (batches.empty() || batches.back().texture != texture || batches.back().coverage != coverage ||
             batches.back().clip != clip)
             batches.push_back({texture, coverage, clip, vertices.size() / 8, 0});
@@ -179,7 +179,8 @@ struct Canvas2D::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int y = 0; y < h; ++y)
-            std::copy_n(bm.pixels.begin() + static_cast<ptrdiff_t>(y) * bm.width, w, rows.begin() + static_cast<ptrdiff_t>(y) * w);
+            std::copy_n(bm.pixels.begin() + static_cast<ptrdiff_t>(y) * bm.width, w,
+                        rows.begin() + static_cast<ptrdiff_t>(y) * w);
         glTexSubImage2D(GL_TEXTURE_2D, 0, page->penX, page->penY, w, h, GL_RED, GL_UNSIGNED_BYTE, rows.data());
         const float s = 1.f / static_cast<float>(a.pageSize);
         g.present = true;
@@ -250,8 +251,8 @@ void Canvas2D::text(FontFace face, int px, std::string_view utf8, float x, float
         if (!g.present) continue;
         const float gx = bx + std::round(pg.x) + static_cast<float>(g.xOffset);
         const float gy = by + static_cast<float>(g.yOffset);
-        I.quad(a.pages[g.page].texture, 1, gx, gy, gx + static_cast<float>(g.w), gy + static_cast<float>(g.h), g.u0, g.v0,
-               g.u1, g.v1, colour);
+        I.quad(a.pages[g.page].texture, 1, gx, gy, gx + static_cast<float>(g.w), gy + static_cast<float>(g.h), g.u0,
+               g.v0, g.u1, g.v1, colour);
     }
 }
 
@@ -261,7 +262,10 @@ size_t Canvas2D::atlasCount() const { return impl_->atlases.size(); }
 
 void Canvas2D::flush(int width, int height) {
     Impl& I = *impl_;
-    if (I.vertices.empty()) { I.batches.clear(); return; }
+    if (I.vertices.empty()) {
+        I.batches.clear();
+        return;
+    }
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -279,7 +283,8 @@ void Canvas2D::flush(int width, int height) {
     for (const Batch& b : I.batches) {
         if (b.clip.z >= 0 && b.clip.w >= 0) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(height - b.clip.y - b.clip.w)),
+            glScissor(static_cast<GLint>(std::floor(b.clip.x)),
+                      static_cast<GLint>(std::floor(height - b.clip.y - b.clip.w)),
                       static_cast<GLsizei>(std::ceil(b.clip.z)), static_cast<GLsizei>(std::ceil(b.clip.w)));
         } else {
             glDisable(GL_SCISSOR_TEST);
@@ -297,8 +302,10 @@ void Canvas2D::flush(int width, int height) {
     // Forget GPU copies of images nobody holds any more.
     if (++I.flushes % 600 == 0)
         for (auto it = I.images.begin(); it != I.images.end();) {
-            if (it->second.owner.expired()) { glDeleteTextures(1, &it->second.id); it = I.images.erase(it); }
-            else ++it;
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = I.images.erase(it);
+            } else ++it;
         }
 }
 

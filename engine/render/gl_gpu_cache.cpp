@@ -50,7 +50,8 @@ GpuMesh& GpuCache::upload(const MeshHandle& src) {
     const GLsizei stride = 12 * sizeof(float);
     auto attr = [&](GLuint loc, GLint n, size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
     };
     attr(0, 3, 0);
     attr(1, 3, 3);
@@ -89,12 +90,16 @@ GLuint GpuCache::texture(const TextureHandle& src) {
 
 void GpuCache::sweep() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.owner.expired()) { release(it->second); it = meshes_.erase(it); }
-        else ++it;
+        if (it->second.owner.expired()) {
+            release(it->second);
+            it = meshes_.erase(it);
+        } else ++it;
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.owner.expired()) { glDeleteTextures(1, &it->second.id); it = textures_.erase(it); }
-        else ++it;
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else ++it;
     }
 }
 

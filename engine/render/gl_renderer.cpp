@@ -63,7 +63,10 @@ SceneView viewOf(const Camera& cam, const Environment& e, int width, int height)
 }  // namespace
 
 GlRenderer::GlRenderer(World& world)
-    : world_(world), registry_(world), impl_(std::make_unique<Impl>()), canvas_(std::make_unique<Canvas2D>()) {}
+    : world_(world),
+      registry_(world),
+      impl_(std::make_unique<Impl>()),
+      canvas_(std::make_unique<Canvas2D>()) {}
 
 GlRenderer::~GlRenderer() = default;
 

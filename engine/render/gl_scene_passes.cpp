@@ -95,8 +95,8 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
                       GpuCache& cache) {
     const Environment& e = *v.environment;
     const glm::vec3 eye = v.eye;
-    auto firstTransparent = std::partition(visible.begin(), visible.end(),
-                                           [](MeshRenderer* r) { return !r->material.transparent(); });
+    auto firstTransparent =
+        std::partition(visible.begin(), visible.end(), [](MeshRenderer* r) { return !r->material.transparent(); });
     std::sort(visible.begin(), firstTransparent, [](MeshRenderer* a, MeshRenderer* b) {
         const uint64_t ta = a->material.texture ? a->material.texture->id() : 0;
         const uint64_t tb = b->material.texture ? b->material.texture->id() : 0;
@@ -124,8 +124,7 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
         if (l->intensity <= 0.f) continue;
         if (l->type == LightType::Directional)
             lightPos[lightCount] = glm::vec4(-glm::normalize(l->object().forward()), 0.f);
-        else
-            lightPos[lightCount] = glm::vec4(l->object().position(), 1.f);
+        else lightPos[lightCount] = glm::vec4(l->object().position(), 1.f);
         lightColour[lightCount] = glm::vec4(rgb(l->colour) * l->intensity, std::max(l->range, 1e-3f));
         ++lightCount;
     }
@@ -175,7 +174,10 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
         glUniform1i(unlit_, mat.unlit ? 1 : 0);
         if (mat.texture) {
             const GLuint t = cache.texture(mat.texture);
-            if (t != boundTexture) { glBindTexture(GL_TEXTURE_2D, t); boundTexture = t; }
+            if (t != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, t);
+                boundTexture = t;
+            }
             glUniform1i(useTexture_, 1);
         } else {
             glUniform1i(useTexture_, 0);
@@ -232,7 +234,8 @@ size_t ParticlePass::draw(const SceneView& v, const std::vector<ParticleSystem*>
             const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
             for (const auto& c : corners) {
                 const glm::vec3 pos = p.position + (camRight * c.x + camUp * c.y) * h;
-                data_.insert(data_.end(), {pos.x, pos.y, pos.z, c.x, c.y, p.colour.r, p.colour.g, p.colour.b, p.colour.a});
+                data_.insert(data_.end(),
+                             {pos.x, pos.y, pos.z, c.x, c.y, p.colour.r, p.colour.g, p.colour.b, p.colour.a});
             }
             ++count;
         }

@@ -19,8 +19,10 @@ void nineSlice(Canvas2D& c, const ImageHandle& img, const GuiRect& r, const GuiE
     // Borders shrink together when the rectangle is smaller than they are.
     const float sx = std::min(1.f, r.w / std::max(1.f, static_cast<float>(b.left + b.right)));
     const float sy = std::min(1.f, r.h / std::max(1.f, static_cast<float>(b.top + b.bottom)));
-    const float xs[4] = {r.x, r.x + static_cast<float>(b.left) * sx, r.x + r.w - static_cast<float>(b.right) * sx, r.x + r.w};
-    const float ys[4] = {r.y, r.y + static_cast<float>(b.top) * sy, r.y + r.h - static_cast<float>(b.bottom) * sy, r.y + r.h};
+    const float xs[4] = {r.x, r.x + static_cast<float>(b.left) * sx, r.x + r.w - static_cast<float>(b.right) * sx,
+                         r.x + r.w};
+    const float ys[4] = {r.y, r.y + static_cast<float>(b.top) * sy, r.y + r.h - static_cast<float>(b.bottom) * sy,
+                         r.y + r.h};
     const float us[4] = {0.f, static_cast<float>(b.left) / iw, 1.f - static_cast<float>(b.right) / iw, 1.f};
     const float vs[4] = {0.f, static_cast<float>(b.top) / ih, 1.f - static_cast<float>(b.bottom) / ih, 1.f};
     for (int j = 0; j < 3; ++j)
@@ -60,16 +62,19 @@ void OverlayTracker::paint(Canvas2D& canvas, int screenWidth, int screenHeight) 
     for (Component* c : overlays_) {
         if (!c->isActive()) continue;
         if (auto* t = dynamic_cast<TextOverlay*>(c)) list.push_back(resolveOverlay(*t, screenWidth, screenHeight));
-        else if (auto* i = dynamic_cast<ImageOverlay*>(c)) list.push_back(resolveOverlay(*i, screenWidth, screenHeight));
+        else if (auto* i = dynamic_cast<ImageOverlay*>(c))
+            list.push_back(resolveOverlay(*i, screenWidth, screenHeight));
     }
-    std::stable_sort(list.begin(), list.end(), [](const ResolvedOverlay& a, const ResolvedOverlay& b) { return a.depth < b.depth; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ResolvedOverlay& a, const ResolvedOverlay& b) { return a.depth < b.depth; });
     canvas.setClip(0, 0, -1, -1);
     for (const ResolvedOverlay& o : list) {
         if (o.kind == ResolvedOverlay::Kind::Image) {
             if (o.image) canvas.image(o.image, o.rect.x, o.rect.y, o.rect.w, o.rect.h, o.color);
             else canvas.rect(o.rect.x, o.rect.y, o.rect.w, o.rect.h, o.color);
         } else {
-            for (const auto& line : o.lines) canvas.text(o.font, o.fontSize, line.text, line.rect.x, line.baseline, o.color);
+            for (const auto& line : o.lines)
+                canvas.text(o.font, o.fontSize, line.text, line.rect.x, line.baseline, o.color);
         }
     }
 }

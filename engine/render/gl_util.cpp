@@ -5,7 +5,8 @@
 namespace vollary::gl {
 namespace {
 GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
-    const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const char* header =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     const char* parts[2] = {header, body};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 2, parts, nullptr);
@@ -29,7 +30,10 @@ GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::st
     GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, error);
-    if (!fs) { glDeleteShader(vs); return 0; }
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);

@@ -17,7 +17,10 @@ public:
 
     Light() = default;
     explicit Light(LightType t, const Colour& c = Colour(1.f), float i = 1.f, float r = 10.f)
-        : type(t), colour(c), intensity(i), range(r) {}
+        : type(t),
+          colour(c),
+          intensity(i),
+          range(r) {}
 
     VOLLARY_COMPONENT(Light, type, colour, intensity, range)
 };

@@ -52,8 +52,8 @@ public:
     std::string name = "Default";
     Colour colour{1.f, 1.f, 1.f, 1.f};
     Colour emission{0.f, 0.f, 0.f, 0.f};  // added after lighting; alpha unused
-    TextureHandle texture;                  // null: untextured
-    glm::vec2 tiling{1.f, 1.f};             // texture repeats across the mesh's 0..1 coordinates
+    TextureHandle texture;                // null: untextured
+    glm::vec2 tiling{1.f, 1.f};           // texture repeats across the mesh's 0..1 coordinates
     glm::vec2 offset{0.f, 0.f};
     // Unlit materials ignore lights and fog colour shading (sky boards, glowing parts).
     bool unlit = false;

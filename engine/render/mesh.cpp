@@ -40,7 +40,10 @@ void Mesh::changed() {
 }
 
 void Mesh::recomputeBounds() {
-    if (positions.empty()) { localBounds = {}; return; }
+    if (positions.empty()) {
+        localBounds = {};
+        return;
+    }
     localBounds.min = localBounds.max = positions[0];
     for (const auto& p : positions) {
         localBounds.min = glm::min(localBounds.min, p);
@@ -105,7 +108,8 @@ MeshHandle Mesh::sphere(float radius, int segments, int rings) {
         for (int s = 0; s < segments; ++s) {
             const auto a = static_cast<uint32_t>(r * row + s), b = a + 1;
             const auto c = static_cast<uint32_t>((r + 1) * row + s), d = c + 1;
-            const glm::vec3 out = glm::normalize(m->normals[a] + m->normals[b] + m->normals[c] + m->normals[d] + glm::vec3(1e-6f));
+            const glm::vec3 out =
+                glm::normalize(m->normals[a] + m->normals[b] + m->normals[c] + m->normals[d] + glm::vec3(1e-6f));
             if (r != 0) addTriangle(*m, a, b, c, out);
             if (r != rings - 1) addTriangle(*m, b, d, c, out);
         }

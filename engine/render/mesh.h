@@ -21,10 +21,10 @@ using MeshHandle = std::shared_ptr<Mesh>;
 struct Mesh {
     std::string name;
     std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;   // one per position; empty means "compute flat-ish normals"
-    std::vector<glm::vec4> colours;   // one per position; empty means white
-    std::vector<glm::vec2> uvs;       // one per position; empty means (0, 0)
-    std::vector<uint32_t> indices;    // triangles, counter-clockwise seen from outside
+    std::vector<glm::vec3> normals;  // one per position; empty means "compute flat-ish normals"
+    std::vector<glm::vec4> colours;  // one per position; empty means white
+    std::vector<glm::vec2> uvs;      // one per position; empty means (0, 0)
+    std::vector<uint32_t> indices;   // triangles, counter-clockwise seen from outside
     Bounds localBounds;
     // Closed meshes hide their back faces; open ones (planes, meshes from code) show both sides.
     bool closed = false;

@@ -14,7 +14,10 @@ namespace vollary {
 namespace {
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : s) { h ^= c; h *= 0x100000001b3ULL; }
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
     return h;
 }
 }  // namespace
@@ -88,8 +91,9 @@ void ParticleSystem::simulate(float dt) {
         p.size = startSize + (endSize - startSize) * f;
         p.colour = startColour + (endColour - startColour) * f;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
     emitDebt_ += std::max(emissionRate, 0.f) * dt;
     const size_t cap = static_cast<size_t>(std::max(maxParticles, 0));
     while (emitDebt_ >= 1.f) {

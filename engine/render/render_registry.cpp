@@ -41,8 +41,13 @@ void RenderRegistry::add(Component& c) {
     if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
         if (slotOf_.count(r)) return;
         uint32_t slot;
-        if (!freeSlots_.empty()) { slot = freeSlots_.back(); freeSlots_.pop_back(); }
-        else { slot = static_cast<uint32_t>(entries_.size()); entries_.emplace_back(); }
+        if (!freeSlots_.empty()) {
+            slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            slot = static_cast<uint32_t>(entries_.size());
+            entries_.emplace_back();
+        }
         entries_[slot] = Entry{};
         entries_[slot].renderer = r;
         slotOf_[r] = slot;
@@ -68,7 +73,10 @@ void RenderRegistry::onComponentRemoved(Component& c) {
         unfile(slot);
         auto [b, e] = slotsByObject_.equal_range(&r->object());
         for (auto j = b; j != e; ++j)
-            if (j->second == slot) { slotsByObject_.erase(j); break; }
+            if (j->second == slot) {
+                slotsByObject_.erase(j);
+                break;
+            }
         if (entries_[slot].dirty) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), slot), dirty_.end());
         entries_[slot] = Entry{};
         freeSlots_.push_back(slot);

@@ -39,22 +39,38 @@ std::optional<Key> mapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     switch (k) {
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_AC_BACK: return Key::Escape;  // the Android back button
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_LCTRL: return Key::LeftCtrl;
-        case SDLK_RCTRL: return Key::RightCtrl;
-        case SDLK_LSHIFT: return Key::Shift;
-        case SDLK_RSHIFT: return Key::Shift;
-        default: return std::nullopt;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;  // the Android back button
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LCTRL:
+            return Key::LeftCtrl;
+        case SDLK_RCTRL:
+            return Key::RightCtrl;
+        case SDLK_LSHIFT:
+            return Key::Shift;
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -109,7 +125,8 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
 }  // namespace
 
 void openExternally(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }
 
 void markProcessStart() { gProcessStart = Clock::now(); }
@@ -123,7 +140,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     // Without an X or Wayland display SDL could still take over a bare console; that is never what
     // a player starting the game without a desktop wants.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "vollary: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to run without a window\n");
+        std::fprintf(stderr,
+                     "vollary: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to "
+                     "run without a window\n");
         return 3;
     }
 #endif
@@ -179,7 +198,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     if (ev.key.repeat) break;
@@ -189,15 +210,18 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                     }
                     break;
                 }
-                case SDL_TEXTINPUT: in.type(ev.text.text); break;
+                case SDL_TEXTINPUT:
+                    in.type(ev.text.text);
+                    break;
                 case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID) in.mouseMove(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        in.mouseMove(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    const int button = ev.button.button == SDL_BUTTON_LEFT    ? 0
-                                       : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                    const int button = ev.button.button == SDL_BUTTON_LEFT     ? 0
+                                       : ev.button.button == SDL_BUTTON_RIGHT  ? 1
                                        : ev.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                                : -1;
                     if (button < 0) break;
@@ -206,7 +230,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                     else in.mouseUp(at, button);
                     break;
                 }
-                case SDL_MOUSEWHEEL: in.wheel(static_cast<float>(ev.wheel.y)); break;
+                case SDL_MOUSEWHEEL:
+                    in.wheel(static_cast<float>(ev.wheel.y));
+                    break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
@@ -237,7 +263,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                             if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (!running || engine.platform().quitRequested()) break;
@@ -247,8 +274,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         last = now;
         // Screenshots step at a steady 60 per second so the same scene gives the same picture.
         dt = options.fixedStep > 0 ? static_cast<float>(options.fixedStep)
-             : screenshot             ? 1.f / 60.f
-                                      : std::clamp(dt, 0.f, 0.1f);
+             : screenshot          ? 1.f / 60.f
+                                   : std::clamp(dt, 0.f, 0.1f);
         if (options.beforeFrame) options.beforeFrame(engine, frame);
         engine.frame(dt);
 
@@ -268,7 +295,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         SDL_GL_SwapWindow(w.window);
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
-            if (printStartup) std::fprintf(stderr, "vollary: first frame drawn %.1f ms after start\n", gStartupSeconds * 1000.0);
+            if (printStartup)
+                std::fprintf(stderr, "vollary: first frame drawn %.1f ms after start\n", gStartupSeconds * 1000.0);
         }
         if (lastFrame) break;
     }

@@ -32,15 +32,14 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     log.setEchoErrors(!o.quiet);
     // Only a dump reads the kept lines; a long session must not pile them up.
     log.setKeep(!o.dumpPath.empty());
-    const std::filesystem::path logFile = (o.dataDir ? std::filesystem::path(*o.dataDir) : defaultDataDir()) / "vollary.log";
+    const std::filesystem::path logFile =
+        (o.dataDir ? std::filesystem::path(*o.dataDir) : defaultDataDir()) / "vollary.log";
     constexpr std::uintmax_t kLogFileBytes = 1 << 20;
-    if (!log.setFile(logFile, kLogFileBytes))
-        log.error("vollary: cannot write the log file " + logFile.string());
+    if (!log.setFile(logFile, kLogFileBytes)) log.error("vollary: cannot write the log file " + logFile.string());
     else if (!o.quiet && !o.verbose)
         std::cerr << "vollary: the log is in " << logFile.string() << " (--verbose shows it here)\n";
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
-    if (o.screenshotPath.empty())
-        engine->platform().setOpener(&openExternally);
+    if (o.screenshotPath.empty()) engine->platform().setOpener(&openExternally);
     engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
 
     WindowOptions w;

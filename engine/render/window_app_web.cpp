@@ -33,11 +33,11 @@ std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
     if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Num0) + (code[5] - '0'));
     static const std::unordered_map<std::string_view, Key> named = {
-        {"Space", Key::Space},         {"Escape", Key::Escape},       {"ArrowUp", Key::Up},
-        {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},      {"ArrowRight", Key::Right},
-        {"Enter", Key::Return},        {"NumpadEnter", Key::Return},  {"Backspace", Key::Backspace},
-        {"Tab", Key::Tab},             {"ControlLeft", Key::LeftCtrl}, {"ControlRight", Key::RightCtrl},
-        {"ShiftLeft", Key::Shift},     {"ShiftRight", Key::Shift},    {"BrowserBack", Key::Escape},
+        {"Space", Key::Space},     {"Escape", Key::Escape},        {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},  {"ArrowLeft", Key::Left},       {"ArrowRight", Key::Right},
+        {"Enter", Key::Return},    {"NumpadEnter", Key::Return},   {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},         {"ControlLeft", Key::LeftCtrl}, {"ControlRight", Key::RightCtrl},
+        {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift},     {"BrowserBack", Key::Escape},
     };
     if (auto it = named.find(code); it != named.end()) return it->second;
     return std::nullopt;
@@ -102,21 +102,25 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     // The page numbers the middle button 1 and the right one 2; the engine the other way round.
     const int button = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
     switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: in.mouseMove(at); break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            in.mouseMove(at);
+            break;
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (button >= 0) in.mouseDown(at, button);
             break;
         case EMSCRIPTEN_EVENT_MOUSEUP:
             if (button >= 0) in.mouseUp(at, button);
             break;
-        default: break;
+        default:
+            break;
     }
     return EM_TRUE;
 }
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* user) {
     // Browsers report pixels (or lines); the GUI counts notches of about 100 pixels, up positive.
-    const double scale = e->deltaMode == DOM_DELTA_PIXEL ? 1.0 / 100.0 : (e->deltaMode == DOM_DELTA_LINE ? 1.0 / 3.0 : 1.0);
+    const double scale =
+        e->deltaMode == DOM_DELTA_PIXEL ? 1.0 / 100.0 : (e->deltaMode == DOM_DELTA_LINE ? 1.0 / 3.0 : 1.0);
     static_cast<Page*>(user)->engine->input().wheel(static_cast<float>(-e->deltaY * scale));
     return EM_TRUE;
 }

@@ -12,7 +12,10 @@ public:
     void start(Routine r) { added_.push_back(std::move(r)); }
     void poll();
     size_t running() const { return list_.size() + added_.size(); }
-    void clear() { list_.clear(); added_.clear(); }
+    void clear() {
+        list_.clear();
+        added_.clear();
+    }
 
 private:
     std::vector<Routine> list_;

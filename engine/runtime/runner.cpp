@@ -35,13 +35,15 @@ std::string runnerUsage() {
            "  --seed N           seed of every random draw; the same seed, script and options give the same run\n"
            "  --screen WxH       screen size in pixels (headless default 1080x1920, window 1280x720)\n"
            "  --platform NAME    the platform the game believes it runs on (android, ios, linux, webgl, windows, ...)\n"
-           "  --data-dir DIR     settings, device identity and log (default $XDG_DATA_HOME/vollary or ~/.local/share/vollary)\n"
+           "  --data-dir DIR     settings, device identity and log (default $XDG_DATA_HOME/vollary or "
+           "~/.local/share/vollary)\n"
            "  --ranking-url URL  base address of the ranking server (http:// or https://)\n"
            "  --device-id ID     the device identifier (default: the stored one)\n"
            "  --script FILE      input and actions to feed, as JSON (see the scenario runner's documentation)\n"
            "  --dump FILE        write what the run observed as JSON\n"
            "  --autopilot        the built-in pilot flies the bird\n"
-           "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default 1)\n"
+           "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default "
+           "1)\n"
            "  --quiet            no log lines on standard error, not even errors\n"
            "  --verbose          in a window, the debug log goes to standard error too and the touch readout shows\n"
            "  --fullscreen       open the window full screen\n"
@@ -86,10 +88,18 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--scene") { if (!value(o.scene)) return false; if (o.scene.empty()) { error = "--scene needs a scene name"; return false; } }
-        else if (a == "--frames") {
+        else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+            if (o.scene.empty()) {
+                error = "--scene needs a scene name";
+                return false;
+            }
+        } else if (a == "--frames") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--frames must be a whole number from 1, not " + q(v); return false; }
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) {
+                error = "--frames must be a whole number from 1, not " + q(v);
+                return false;
+            }
             o.frames = static_cast<int>(n);
             o.framesSet = true;
         } else if (a == "--dt") {
@@ -105,17 +115,24 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
             }
         } else if (a == "--seed") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 0, INT64_MAX, n)) { error = "--seed must be a whole number from 0, not " + q(v); return false; }
+            if (!parseWholeNumber(v, 0, INT64_MAX, n)) {
+                error = "--seed must be a whole number from 0, not " + q(v);
+                return false;
+            }
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--http-frames") {
             if (!value(v)) return false;
-            if (!parseWholeNumber(v, 1, 1000000000LL, n)) { error = "--http-frames must be a whole number from 1, not " + q(v); return false; }
+            if (!parseWholeNumber(v, 1, 1000000000LL, n)) {
+                error = "--http-frames must be a whole number from 1, not " + q(v);
+                return false;
+            }
             o.httpFrames = static_cast<int>(n);
         } else if (a == "--screen") {
             if (!value(v)) return false;
             const auto x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 1, 16384, w) || !parseWholeNumber(v.substr(x + 1), 1, 16384, h)) {
+            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 1, 16384, w) ||
+                !parseWholeNumber(v.substr(x + 1), 1, 16384, h)) {
                 error = "--screen must be WIDTHxHEIGHT in pixels, not " + q(v);
                 return false;
             }
@@ -125,21 +142,39 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
         } else if (a == "--platform") {
             if (!value(v)) return false;
             auto p = platformFromName(v);
-            if (!p) { error = "unknown platform " + q(v); return false; }
+            if (!p) {
+                error = "unknown platform " + q(v);
+                return false;
+            }
             o.platform = p;
-        } else if (a == "--data-dir") { if (!value(v)) return false; if (v.empty()) { error = "--data-dir needs a folder"; return false; } o.dataDir = v; }
-        else if (a == "--ranking-url") {
+        } else if (a == "--data-dir") {
             if (!value(v)) return false;
-            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) { error = "--ranking-url must start with http:// or https://"; return false; }
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            o.dataDir = v;
+        } else if (a == "--ranking-url") {
+            if (!value(v)) return false;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--ranking-url must start with http:// or https://";
+                return false;
+            }
             o.rankingUrl = v;
         } else if (a == "--device-id") {
             if (!value(v)) return false;
-            if (v.empty() || v.size() > 128) { error = "--device-id must have 1 to 128 characters"; return false; }
+            if (v.empty() || v.size() > 128) {
+                error = "--device-id must have 1 to 128 characters";
+                return false;
+            }
             o.deviceId = v;
-        } else if (a == "--script") { if (!value(o.scriptPath)) return false; }
-        else if (a == "--dump") { if (!value(o.dumpPath)) return false; }
-        else if (a == "--screenshot") { if (!value(o.screenshotPath)) return false; }
-        else {
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dumpPath)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotPath)) return false;
+        } else {
             error = "unknown option " + q(a);
             return false;
         }
@@ -196,7 +231,8 @@ public:
                 fs::remove(s.path, ec);  // what the run wrote in its place
                 for (auto& e : fs::directory_iterator(dir_, ec)) {
                     const std::string name = e.path().filename().string();
-                    if (name.rfind(s.path.filename().string() + ".corrupt-", 0) == 0 && fs::is_directory(e.path(), ec) &&
+                    if (name.rfind(s.path.filename().string() + ".corrupt-", 0) == 0 &&
+                        fs::is_directory(e.path(), ec) &&
                         std::find(before_.begin(), before_.end(), name) == before_.end()) {
                         fs::rename(e.path(), s.path, ec);
                         break;
@@ -280,7 +316,8 @@ Json cameraJson(World& world) {
     }
     if (!chosen) return nullptr;
     const SceneObject& o = chosen->object();
-    return {{"position", vec3Json(o.position())}, {"euler", vec3Json(o.eulerAngles())},
+    return {{"position", vec3Json(o.position())},
+            {"euler", vec3Json(o.eulerAngles())},
             {"fieldOfView", chosen->fieldsToJson()["fieldOfView"]}};
 }
 
@@ -362,7 +399,8 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
 }
 
 ScenarioSession::ScenarioSession(Script script, bool takeSnapshots)
-    : script_(std::move(script)), takeSnapshots_(takeSnapshots) {}
+    : script_(std::move(script)),
+      takeSnapshots_(takeSnapshots) {}
 
 void ScenarioSession::beforeFrame(Engine& engine, int f) {
     for (auto& [frame, at] : pendingUps_)
@@ -373,10 +411,18 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
         const ScriptEvent& ev = script_.events[next_];
         Input& in = engine.input();
         switch (ev.kind) {
-            case ScriptEvent::Kind::Key: ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key); break;
-            case ScriptEvent::Kind::Mouse: ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at); break;
-            case ScriptEvent::Kind::Touch: in.touch(ev.touchId, ev.phase, ev.at); break;
-            case ScriptEvent::Kind::Text: in.type(ev.detail().text); break;
+            case ScriptEvent::Kind::Key:
+                ev.down ? in.pressKey(ev.key) : in.releaseKey(ev.key);
+                break;
+            case ScriptEvent::Kind::Mouse:
+                ev.down ? in.mouseDown(ev.at) : in.mouseUp(ev.at);
+                break;
+            case ScriptEvent::Kind::Touch:
+                in.touch(ev.touchId, ev.phase, ev.at);
+                break;
+            case ScriptEvent::Kind::Text:
+                in.type(ev.detail().text);
+                break;
             case ScriptEvent::Kind::Click: {
                 auto at = engine.gui().findControl(ev.detail().caption, ev.detail().controlKind, ev.nth);
                 if (!at) {
@@ -390,9 +436,15 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
                 pendingUps_.emplace_back(f + 1, *at);
                 break;
             }
-            case ScriptEvent::Kind::Set: applySet(engine, ev); break;
-            case ScriptEvent::Kind::Settings: applySettings(engine, ev); break;
-            case ScriptEvent::Kind::Dump: wantDump_ = wantDump_ || ev.nth >= 0; break;
+            case ScriptEvent::Kind::Set:
+                applySet(engine, ev);
+                break;
+            case ScriptEvent::Kind::Settings:
+                applySettings(engine, ev);
+                break;
+            case ScriptEvent::Kind::Dump:
+                wantDump_ = wantDump_ || ev.nth >= 0;
+                break;
         }
     }
 }

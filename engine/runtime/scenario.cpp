@@ -11,14 +11,22 @@ namespace vollary {
 
 std::string_view eventKindName(ScriptEvent::Kind k) {
     switch (k) {
-        case ScriptEvent::Kind::Key: return "key";
-        case ScriptEvent::Kind::Mouse: return "mouse";
-        case ScriptEvent::Kind::Touch: return "touch";
-        case ScriptEvent::Kind::Click: return "click";
-        case ScriptEvent::Kind::Text: return "text";
-        case ScriptEvent::Kind::Set: return "set";
-        case ScriptEvent::Kind::Settings: return "settings";
-        case ScriptEvent::Kind::Dump: return "dump";
+        case ScriptEvent::Kind::Key:
+            return "key";
+        case ScriptEvent::Kind::Mouse:
+            return "mouse";
+        case ScriptEvent::Kind::Touch:
+            return "touch";
+        case ScriptEvent::Kind::Click:
+            return "click";
+        case ScriptEvent::Kind::Text:
+            return "text";
+        case ScriptEvent::Kind::Set:
+            return "set";
+        case ScriptEvent::Kind::Settings:
+            return "settings";
+        case ScriptEvent::Kind::Dump:
+            return "dump";
     }
     return "?";
 }
@@ -60,7 +68,8 @@ std::string readString(const Json& obj, const char* key, const std::string& wher
 
 ScriptEvent parseEvent(const Json& j, size_t index) {
     ScriptEvent e;
-    if (index > std::numeric_limits<uint32_t>::max()) fail("event " + std::to_string(index), "a script holds at most 4294967295 events");
+    if (index > std::numeric_limits<uint32_t>::max())
+        fail("event " + std::to_string(index), "a script holds at most 4294967295 events");
     e.index = static_cast<uint32_t>(index);
     std::string where = "event " + std::to_string(index);
     if (!j.is_object()) fail(where, "each event must be a JSON object");
@@ -74,7 +83,9 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
     int found = -1;
     for (int i = 0; i < 8; ++i)
         if (j.contains(kinds[i])) {
-            if (found >= 0) fail("frame " + std::to_string(e.frame) + ", " + where, std::string("has both \"") + kinds[found] + "\" and \"" + kinds[i] + "\"");
+            if (found >= 0)
+                fail("frame " + std::to_string(e.frame) + ", " + where,
+                     std::string("has both \"") + kinds[found] + "\" and \"" + kinds[i] + "\"");
             found = i;
         }
     where = "frame " + std::to_string(e.frame) + ", " + where;
@@ -94,13 +105,15 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             if (!k) fail(where, "unknown key " + quotedText(name));
             e.key = *k;
             const std::string action = readString(j, "action", where);
-            if (action != "down" && action != "up") fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
+            if (action != "down" && action != "up")
+                fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             break;
         }
         case ScriptEvent::Kind::Mouse: {
             const std::string action = readString(j, "mouse", where);
-            if (action != "down" && action != "up") fail(where, "\"mouse\" must be \"down\" or \"up\", not " + quotedText(action));
+            if (action != "down" && action != "up")
+                fail(where, "\"mouse\" must be \"down\" or \"up\", not " + quotedText(action));
             e.down = action == "down";
             if (!j.contains("at")) fail(where, "missing \"at\"");
             e.at = readAt(j["at"], where);
@@ -124,13 +137,16 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             e.detail().caption = readString(j, "click", where);
             e.detail().controlKind = readString(j, "kind", where, false);
             if (auto n = j.find("nth"); n != j.end()) {
-                if (!n->is_number_integer() || n->get<long long>() < 0 || n->get<long long>() > std::numeric_limits<int>::max())
+                if (!n->is_number_integer() || n->get<long long>() < 0 ||
+                    n->get<long long>() > std::numeric_limits<int>::max())
                     fail(where, "\"nth\" must be a whole number from 0");
                 e.nth = n->get<int>();
             }
             break;
         }
-        case ScriptEvent::Kind::Text: e.detail().text = readString(j, "text", where); break;
+        case ScriptEvent::Kind::Text:
+            e.detail().text = readString(j, "text", where);
+            break;
         case ScriptEvent::Kind::Set: {
             const Json& s = j["set"];
             if (!s.is_object()) fail(where, "\"set\" must be an object");
@@ -207,7 +223,8 @@ Script parseStream(Input&& input) {
     }
     if (notAnArray) throw ScriptError("script must be a JSON array of events");
     const auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
-    if (!std::is_sorted(s.events.begin(), s.events.end(), byFrame)) std::stable_sort(s.events.begin(), s.events.end(), byFrame);
+    if (!std::is_sorted(s.events.begin(), s.events.end(), byFrame))
+        std::stable_sort(s.events.begin(), s.events.end(), byFrame);
     return s;
 }
 

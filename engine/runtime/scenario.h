@@ -39,7 +39,7 @@ struct ScriptEvent {
     int frame = 0;
     uint32_t index = 0;  // position in the script, for messages
     int touchId = 0;
-    int nth = 0;  // click: which of several matches; dump: -1 for a disabled one
+    int nth = 0;        // click: which of several matches; dump: -1 for a disabled one
     glm::vec2 at{0.f};  // mouse / touch
     std::unique_ptr<ScriptEventDetail> more;
 

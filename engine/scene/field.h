@@ -42,11 +42,17 @@ struct FieldTraits;  // specialised below; see FieldTraits for numbers as the pa
 
 namespace detail {
 template <class T>
-Json getAs(const void* p) { return FieldTraits<T>::get(*static_cast<const T*>(p)); }
+Json getAs(const void* p) {
+    return FieldTraits<T>::get(*static_cast<const T*>(p));
+}
 template <class T>
-bool setAs(void* p, const Json& v, std::string& error) { return FieldTraits<T>::set(*static_cast<T*>(p), v, error); }
+bool setAs(void* p, const Json& v, std::string& error) {
+    return FieldTraits<T>::set(*static_cast<T*>(p), v, error);
+}
 template <class T>
-concept Settable = requires(T& t, const Json& j, std::string& e) { { FieldTraits<T>::set(t, j, e) } -> std::same_as<bool>; };
+concept Settable = requires(T& t, const Json& j, std::string& e) {
+    { FieldTraits<T>::set(t, j, e) } -> std::same_as<bool>;
+};
 }  // namespace detail
 
 template <class T>
@@ -65,7 +71,9 @@ public:
     virtual ~FieldVisitor() = default;
     virtual void visit(const char* name, void* field, const FieldCodec& codec) = 0;
     template <class T>
-    void operator()(const char* name, T& field) { visit(name, &field, codecFor<std::remove_const_t<T>>()); }
+    void operator()(const char* name, T& field) {
+        visit(name, &field, codecFor<std::remove_const_t<T>>());
+    }
 };
 
 // Anything with fields: components, and data objects held by them.
@@ -87,8 +95,14 @@ template <>
 struct FieldTraits<bool> {
     static Json get(const bool& v) { return v; }
     static bool set(bool& v, const Json& j, std::string& e) {
-        if (j.is_boolean()) { v = j.get<bool>(); return true; }
-        if (j.is_number_integer()) { v = j.get<long long>() != 0; return true; }
+        if (j.is_boolean()) {
+            v = j.get<bool>();
+            return true;
+        }
+        if (j.is_number_integer()) {
+            v = j.get<long long>() != 0;
+            return true;
+        }
         e = "expects true or false";
         return false;
     }
@@ -99,15 +113,23 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
     static Json get(const T& v) { return v; }
     static bool set(T& v, const Json& j, std::string& e) {
         if constexpr (std::is_integral_v<T>) {
-            if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))) {
+            if (j.is_number_integer() ||
+                (j.is_number_float() &&
+                 j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))) {
                 v = static_cast<T>(j.get<long long>());
                 return true;
             }
-            if (j.is_boolean()) { v = j.get<bool>() ? 1 : 0; return true; }
+            if (j.is_boolean()) {
+                v = j.get<bool>() ? 1 : 0;
+                return true;
+            }
             e = "expects a whole number";
             return false;
         } else {
-            if (j.is_number()) { v = static_cast<T>(j.get<double>()); return true; }
+            if (j.is_number()) {
+                v = static_cast<T>(j.get<double>());
+                return true;
+            }
             e = "expects a number";
             return false;
         }
@@ -118,7 +140,10 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static Json get(const T& v) { return static_cast<long long>(v); }
     static bool set(T& v, const Json& j, std::string& e) {
-        if (!j.is_number_integer()) { e = "expects a whole number"; return false; }
+        if (!j.is_number_integer()) {
+            e = "expects a whole number";
+            return false;
+        }
         v = static_cast<T>(j.get<long long>());
         return true;
     }
@@ -128,7 +153,10 @@ template <>
 struct FieldTraits<std::string> {
     static Json get(const std::string& v) { return v; }
     static bool set(std::string& v, const Json& j, std::string& e) {
-        if (!j.is_string()) { e = "expects a text"; return false; }
+        if (!j.is_string()) {
+            e = "expects a text";
+            return false;
+        }
         v = j.get<std::string>();
         return true;
     }
@@ -142,9 +170,15 @@ struct FieldTraits<glm::vec<N, T, Q>> {
         return a;
     }
     static bool set(glm::vec<N, T, Q>& v, const Json& j, std::string& e) {
-        if (!j.is_array() || j.size() != static_cast<size_t>(N)) { e = "expects an array of " + std::to_string(N) + " numbers"; return false; }
+        if (!j.is_array() || j.size() != static_cast<size_t>(N)) {
+            e = "expects an array of " + std::to_string(N) + " numbers";
+            return false;
+        }
         for (glm::length_t i = 0; i < N; ++i) {
-            if (!j[i].is_number()) { e = "expects numbers"; return false; }
+            if (!j[i].is_number()) {
+                e = "expects numbers";
+                return false;
+            }
             v[i] = j[i].get<T>();
         }
         return true;
@@ -164,7 +198,10 @@ struct FieldTraits<std::vector<T>> {
         return a;
     }
     static bool set(std::vector<T>& v, const Json& j, std::string& e) requires detail::Settable<T> {
-        if (!j.is_array()) { e = "expects an array"; return false; }
+        if (!j.is_array()) {
+            e = "expects an array";
+            return false;
+        }
         std::vector<T> out(j.size());
         for (size_t i = 0; i < j.size(); ++i)
             if (!FieldTraits<T>::set(out[i], j[i], e)) {
@@ -196,18 +233,22 @@ struct FieldTraits<std::unique_ptr<T>, std::enable_if_t<std::is_base_of_v<Reflec
 };
 
 namespace detail {
-template <class T> struct IsSequence : std::false_type {};
-template <class T> struct IsSequence<std::vector<T>> : std::true_type {};
-template <class T> struct IsSequence<std::list<T>> : std::true_type {};
-template <class T> struct IsSequence<std::unique_ptr<T>> : std::true_type {};
+template <class T>
+struct IsSequence : std::false_type {};
+template <class T>
+struct IsSequence<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsSequence<std::list<T>> : std::true_type {};
+template <class T>
+struct IsSequence<std::unique_ptr<T>> : std::true_type {};
 }  // namespace detail
 
 // Game types that nlohmann can serialise.
 template <class T>
-struct FieldTraits<T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_base_of_v<Reflected, T> &&
-                                       !detail::IsSequence<T>::value &&
-                                       nlohmann::detail::has_to_json<Json, T>::value &&
-                                       !nlohmann::detail::is_basic_json<T>::value>> {
+struct FieldTraits<
+    T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum_v<T> && !std::is_base_of_v<Reflected, T> &&
+                        !detail::IsSequence<T>::value && nlohmann::detail::has_to_json<Json, T>::value &&
+                        !nlohmann::detail::is_basic_json<T>::value>> {
     static Json get(const T& v) { return Json(v); }
     static bool set(T& v, const Json& j, std::string& e) requires nlohmann::detail::has_from_json<Json, T>::value {
         try {
@@ -226,29 +267,29 @@ struct FieldTraits<T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum
 
 // The class name, as the class itself gives it: staticClassName() is what lookups by name use, and a
 // name that is not the enclosing class fails to compile.
-#define VOLLARY_CLASS_NAME(Class)                                                      \
-public:                                                                                \
-    static constexpr std::string_view staticClassName() { return #Class; }             \
-    const char* className() const override {                                           \
-        static_assert(std::is_same_v<Class, std::remove_cvref_t<decltype(*this)>>,      \
-                      "the name given to the field macro is not this class");          \
-        return #Class;                                                                 \
+#define VOLLARY_CLASS_NAME(Class)                                                  \
+public:                                                                            \
+    static constexpr std::string_view staticClassName() { return #Class; }         \
+    const char* className() const override {                                       \
+        static_assert(std::is_same_v<Class, std::remove_cvref_t<decltype(*this)>>, \
+                      "the name given to the field macro is not this class");      \
+        return #Class;                                                             \
     }
 
 // Declares the class name and its fields (public and private, in declaration order).
-#define VOLLARY_FIELDS(Class, ...)                                                     \
-    VOLLARY_CLASS_NAME(Class)                                                          \
-    void visitFields(::vollary::FieldVisitor& visitor) override {                       \
-        (void)visitor;                                                                 \
-        VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)                          \
+#define VOLLARY_FIELDS(Class, ...)                                \
+    VOLLARY_CLASS_NAME(Class)                                     \
+    void visitFields(::vollary::FieldVisitor& visitor) override { \
+        (void)visitor;                                            \
+        VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)    \
     }
 
 // A subclass adds its fields after its base's.
-#define VOLLARY_FIELDS_DERIVED(Class, Base, ...)                                       \
-    VOLLARY_CLASS_NAME(Class)                                                          \
-    void visitFields(::vollary::FieldVisitor& visitor) override {                       \
-        Base::visitFields(visitor);                                                    \
-        VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)                          \
+#define VOLLARY_FIELDS_DERIVED(Class, Base, ...)                  \
+    VOLLARY_CLASS_NAME(Class)                                     \
+    void visitFields(::vollary::FieldVisitor& visitor) override { \
+        Base::visitFields(visitor);                               \
+        VOLLARY_FOR_EACH(VOLLARY_FIELD_VISIT_ONE, __VA_ARGS__)    \
     }
 
 #define VOLLARY_COMPONENT(Class, ...) VOLLARY_FIELDS(Class, __VA_ARGS__)

@@ -1,11 +1,11 @@
 #include "engine/scene/scene_object.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/quaternion.hpp>
 
 #include "engine/scene/world.h"
 
@@ -52,7 +52,9 @@ const std::string* internName(std::string name) {
 }
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(&world), name_(internName(std::move(name))), tag_(internName({})) {}
+    : world_(&world),
+      name_(internName(std::move(name))),
+      tag_(internName({})) {}
 SceneObject::~SceneObject() = default;
 
 const std::vector<SceneObject*>& SceneObject::noChildren() {
@@ -151,9 +153,7 @@ void SceneObject::setLocalRotation(const glm::quat& local) {
     transformChanged();
 }
 
-glm::vec3 SceneObject::localEulerAngles() const {
-    return eulerHintValid_ ? eulerHint_ : eulerFromQuat(localRotation_);
-}
+glm::vec3 SceneObject::localEulerAngles() const { return eulerHintValid_ ? eulerHint_ : eulerFromQuat(localRotation_); }
 
 void SceneObject::setLocalEulerAngles(const glm::vec3& deg) {
     localRotation_ = quatFromEuler(deg);

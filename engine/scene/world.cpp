@@ -195,7 +195,10 @@ void World::runList(std::vector<Component*>& list, Component::Hook hook, Fn&& ca
     bool prune = false;
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->destroyed_ || c->hookUnused(hook)) { prune = true; continue; }
+        if (c->destroyed_ || c->hookUnused(hook)) {
+            prune = true;
+            continue;
+        }
         if (!c->started_ || !c->isActive()) continue;
         call(*c);
         if (c->hookUnused(hook)) prune = true;
@@ -206,9 +209,15 @@ void World::runList(std::vector<Component*>& list, Component::Hook hook, Fn&& ca
                    list.end());
 }
 
-void World::runFrame() { runList(frameList_, Component::FrameHook, [](Component& c) { c.onFrame(); }); }
-void World::runAfterFrame() { runList(afterList_, Component::AfterFrameHook, [](Component& c) { c.onAfterFrame(); }); }
-void World::runGui() { runList(guiList_, Component::GuiHook, [](Component& c) { c.onGui(); }); }
+void World::runFrame() {
+    runList(frameList_, Component::FrameHook, [](Component& c) { c.onFrame(); });
+}
+void World::runAfterFrame() {
+    runList(afterList_, Component::AfterFrameHook, [](Component& c) { c.onAfterFrame(); });
+}
+void World::runGui() {
+    runList(guiList_, Component::GuiHook, [](Component& c) { c.onGui(); });
+}
 void World::runSceneLoaded(int sceneIndex) {
     runList(sceneLoadedList_, Component::SceneLoadedHook, [sceneIndex](Component& c) { c.onSceneLoaded(sceneIndex); });
 }
@@ -243,7 +252,10 @@ void World::flushDestroyed() {
         if (!o->tag_->empty()) {
             auto [b, e] = byTag_.equal_range(*o->tag_);
             for (auto it = b; it != e; ++it)
-                if (it->second == o.get()) { byTag_.erase(it); break; }
+                if (it->second == o.get()) {
+                    byTag_.erase(it);
+                    break;
+                }
         }
         SceneObject* p = o->parent_;
         if (p && !p->destroyed_) p->removeChild(o.get());
@@ -251,8 +263,10 @@ void World::flushDestroyed() {
     auto gone = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&frameList_, &afterList_, &guiList_, &sceneLoadedList_, &pendingCreate_, &pendingStart_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* o) { return o->destroyed_; }), roots_.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }), objects_.end());
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* o) { return o->destroyed_; }),
+                 roots_.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
+                   objects_.end());
 }
 
 void World::unloadScene() {
@@ -277,8 +291,13 @@ void World::notifyActiveChanged(SceneObject& o) {
     if (o.activeInHierarchy_) {
         for (auto& c : o.components_) {
             if (c->destroyed_) continue;
-            if (!c->created_ && !c->queuedCreate_) { c->queuedCreate_ = true; pendingCreate_.push_back(c.get()); }
-            else if (c->created_ && !c->started_ && !c->queuedStart_) { c->queuedStart_ = true; pendingStart_.push_back(c.get()); }
+            if (!c->created_ && !c->queuedCreate_) {
+                c->queuedCreate_ = true;
+                pendingCreate_.push_back(c.get());
+            } else if (c->created_ && !c->started_ && !c->queuedStart_) {
+                c->queuedStart_ = true;
+                pendingStart_.push_back(c.get());
+            }
         }
     }
     for (auto* obs : observers_) obs->onActiveChanged(o);
@@ -292,7 +311,10 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
     if (!oldTag.empty()) {
         auto [b, e] = byTag_.equal_range(oldTag);
         for (auto it = b; it != e; ++it)
-            if (it->second == &o) { byTag_.erase(it); break; }
+            if (it->second == &o) {
+                byTag_.erase(it);
+                break;
+            }
     }
     if (!o.tag_->empty()) byTag_.emplace(*o.tag_, &o);
 }

@@ -26,7 +26,6 @@ constexpr int kSchemaVersion = 1;
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
 
-
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -57,9 +56,7 @@ constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 class SqliteStore final : public ValueStore {
 public:
-    SqliteStore(fs::path file, Log& log) : file_(std::move(file)), log_(log) {
-        loaded_ = connect(true);
-    }
+    SqliteStore(fs::path file, Log& log) : file_(std::move(file)), log_(log) { loaded_ = connect(true); }
 
     ~SqliteStore() override {
         // Whatever the last frame changed but did not commit.
@@ -125,8 +122,8 @@ private:
             return failOpen("cannot use " + file_.string() + " (" + reason + ") and cannot move it aside (" +
                             moveError + ")");
         }
-        report("Stored settings: " + file_.string() + " could not be used (" + reason + "); moved it to " +
-               aside + " and starting with defaults");
+        report("Stored settings: " + file_.string() + " could not be used (" + reason + "); moved it to " + aside +
+               " and starting with defaults");
         std::string freshReason;
         if (tryOpen(load, freshReason) == OpenResult::Ready) return true;
         closeDb();
@@ -261,8 +258,8 @@ private:
             return OpenResult::Newer;
         }
         if (!fresh && version != kSchemaVersion) {
-            reason = version == 0 ? "not a settings database"
-                                  : "unknown settings layout version " + std::to_string(version);
+            reason =
+                version == 0 ? "not a settings database" : "unknown settings layout version " + std::to_string(version);
             return OpenResult::Corrupt;
         }
 
@@ -446,9 +443,7 @@ private:
         report("Stored settings: " + what);
     }
 
-    void report(const std::string& line) {
-        log_.error(line);
-    }
+    void report(const std::string& line) { log_.error(line); }
 
     void closeDb() {
         select_.reset();
@@ -473,8 +468,7 @@ private:
     bool exec(const std::string& sql, int& rc) {
         Statement s = prepare(sql, rc);
         if (!s) return false;
-        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {}
         return rc == SQLITE_DONE;
     }
 
@@ -519,6 +513,5 @@ private:
 std::unique_ptr<StoredSettings> StoredSettings::open(const std::filesystem::path& file, Log& log) {
     return std::make_unique<SqliteStore>(file, log);
 }
-
 
 }  // namespace vollary

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/platform/utf8_text.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/utf8_text.h"
 #include "engine/settings/stored_settings.h"
 
 namespace vollary {

@@ -75,8 +75,7 @@ public:
             // Kept beside, never dropped: someone may want it back.
             const std::string aside = key_ + ".corrupt-" + utcStamp();
             vollary_storage_set(aside.c_str(), text->c_str());
-            report(key_ + " could not be read; kept it as " + aside +
-                   " and started with defaults");
+            report(key_ + " could not be read; kept it as " + aside + " and started with defaults");
             return;
         }
         for (const auto& [k, v] : doc["values"].items()) {
@@ -89,8 +88,7 @@ public:
         }
         if (doc.value("version", 0) > kFormatVersion) {
             readOnly_ = true;
-            report(key_ +
-                   " were written by a newer version of the game; they are read, and changes are not kept");
+            report(key_ + " were written by a newer version of the game; they are read, and changes are not kept");
         }
     }
 

@@ -21,24 +21,42 @@ extern const size_t kDejaVuSansBoldSize;
 char32_t nextCodepoint(std::string_view s, size_t& pos) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char c = byte(pos);
-    if (c < 0x80) { ++pos; return c; }
+    if (c < 0x80) {
+        ++pos;
+        return c;
+    }
     int extra = 0;
     char32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-    else { ++pos; return 0xFFFD; }
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
     if (pos + static_cast<size_t>(extra) >= s.size()) {
         ++pos;
         return 0xFFFD;
     }
     for (int i = 1; i <= extra; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | (byte(pos + i) & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are malformed.
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return 0xFFFD; }
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
     pos += static_cast<size_t>(extra) + 1;
     return cp;
 }
@@ -153,7 +171,9 @@ float Font::lineHeight(float px) const {
     return static_cast<float>(impl_->ascent - impl_->descent + impl_->lineGap) * scale(px);
 }
 float Font::advance(char32_t cp, float px) const { return static_cast<float>(impl_->advanceUnits(cp)) * scale(px); }
-float Font::kerning(char32_t a, char32_t b, float px) const { return static_cast<float>(impl_->kernUnits(a, b)) * scale(px); }
+float Font::kerning(char32_t a, char32_t b, float px) const {
+    return static_cast<float>(impl_->kernUnits(a, b)) * scale(px);
+}
 
 float Font::tabStop(float x, float px) const {
     const float stop = 4 * advance(U' ', px);
@@ -173,7 +193,11 @@ std::vector<PlacedGlyph> Font::layoutLine(std::string_view utf8, float px) const
     while (pos < utf8.size()) {
         const char32_t c = nextCodepoint(utf8, pos);
         if (c == U'\n') break;
-        if (c == U'\t') { x = tabStop(x, px); prev = 0; continue; }
+        if (c == U'\t') {
+            x = tabStop(x, px);
+            prev = 0;
+            continue;
+        }
         if (isControl(c)) continue;
         if (prev) x += kerning(prev, c, px);
         out.push_back({c, x});
@@ -197,7 +221,11 @@ float Font::measureLine(std::string_view utf8, float px) const {
     while (pos < utf8.size()) {
         const char32_t c = nextCodepoint(utf8, pos);
         if (c == U'\n') break;
-        if (c == U'\t') { pen.x = tabStop(pen.x, px); pen.prev = 0; continue; }
+        if (c == U'\t') {
+            pen.x = tabStop(pen.x, px);
+            pen.prev = 0;
+            continue;
+        }
         if (isControl(c)) continue;
         if (pen.prev) pen.x += kerning(pen.prev, c, px);
         pen.x += advance(c, px);
@@ -237,8 +265,10 @@ std::vector<TextLine> Font::wrap(std::string_view utf8, float px, float maxWidth
                     const char32_t c = nextCodepoint(para, next);
                     float nx = x;
                     char32_t nprev = c;
-                    if (c == U'\t') { nx = tabStop(x, px); nprev = 0; }
-                    else if (isControl(c)) nprev = prev;
+                    if (c == U'\t') {
+                        nx = tabStop(x, px);
+                        nprev = 0;
+                    } else if (isControl(c)) nprev = prev;
                     else {
                         // The same sums in the same order as measureLine.
                         if (prev) nx += kerning(prev, c, px);

@@ -55,9 +55,9 @@ public:
     static const Font& get(FontFace face);
 
     FontFace face() const { return face_; }
-    float ascent(float px) const;       // above the baseline, positive
-    float descent(float px) const;      // below the baseline, negative
-    float lineHeight(float px) const;   // distance between two baselines
+    float ascent(float px) const;      // above the baseline, positive
+    float descent(float px) const;     // below the baseline, negative
+    float lineHeight(float px) const;  // distance between two baselines
     float advance(char32_t cp, float px) const;
     float kerning(char32_t a, char32_t b, float px) const;
 

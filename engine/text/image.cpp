@@ -82,7 +82,8 @@ ImageHandle Image::roundedRect(std::string name, int width, int height, float ra
     auto img = blank(std::move(name), width, height);
     const float w = static_cast<float>(img->width), h = static_cast<float>(img->height);
     const float r = std::clamp(radius, 0.f, std::min(w, h) * 0.5f);
-    shade(*img, [&](float x, float y) { return roundedRectDistance(x, y, w, h, r); }, fill, borderWidth, borderColour);
+    shade(
+        *img, [&](float x, float y) { return roundedRectDistance(x, y, w, h, r); }, fill, borderWidth, borderColour);
     return img;
 }
 
@@ -99,7 +100,8 @@ ImageHandle Image::verticalGradient(std::string name, int width, int height, glm
 ImageHandle Image::disc(std::string name, int size, glm::vec4 fill, float borderWidth, glm::vec4 borderColour) {
     auto img = blank(std::move(name), size, size);
     const float c = static_cast<float>(img->width) * 0.5f;
-    shade(*img, [&](float x, float y) { return std::hypot(x - c, y - c) - c; }, fill, borderWidth, borderColour);
+    shade(
+        *img, [&](float x, float y) { return std::hypot(x - c, y - c) - c; }, fill, borderWidth, borderColour);
     return img;
 }
 
@@ -133,7 +135,8 @@ ImageHandle Image::checkBox(std::string name, int size, bool ticked, glm::vec4 f
     auto img = blank(std::move(name), size, size);
     const float s = static_cast<float>(img->width);
     const float bw = std::max(1.f, s / 12.f);
-    shade(*img, [&](float x, float y) { return roundedRectDistance(x, y, s, s, s * 0.15f); }, fill, bw, border);
+    shade(
+        *img, [&](float x, float y) { return roundedRectDistance(x, y, s, s, s * 0.15f); }, fill, bw, border);
     if (ticked) {
         // Two strokes of a tick: distance to the polyline (0.25, 0.55) - (0.42, 0.72) - (0.76, 0.3).
         const float ax = 0.25f * s, ay = 0.55f * s, bx = 0.42f * s, by = 0.72f * s, cx = 0.76f * s, cy = 0.3f * s;

@@ -43,8 +43,9 @@ void F1PlayerHorizontalMovement::onStart() {
 
 // The bag's generators come from the run's seed, so a headless run of a level is reproducible.
 void F1PlayerHorizontalMovement::newBag() {
-    shuffleBag = std::make_unique<ObstacleShuffleBag>(templateList, specialTemplateList, numObstacles, numObstaclesIntro,
-                                                      specialObstaclesDescription, engine().random());
+    shuffleBag =
+        std::make_unique<ObstacleShuffleBag>(templateList, specialTemplateList, numObstacles, numObstaclesIntro,
+                                             specialObstaclesDescription, engine().random());
 }
 
 void F1PlayerHorizontalMovement::onFrame() {
@@ -71,10 +72,13 @@ void F1PlayerHorizontalMovement::onFrame() {
 }
 
 ObjectTemplate* F1PlayerHorizontalMovement::templateFor(int ficha) const {
-    return ficha >= 1 ? templateList[static_cast<size_t>(ficha - 1)] : specialTemplateList[static_cast<size_t>(-ficha - 1)];
+    return ficha >= 1 ? templateList[static_cast<size_t>(ficha - 1)]
+                      : specialTemplateList[static_cast<size_t>(-ficha - 1)];
 }
 
-SceneObject& F1PlayerHorizontalMovement::InstantiateFromShuffleBag(int ficha) { return world().instantiate(*templateFor(ficha)); }
+SceneObject& F1PlayerHorizontalMovement::InstantiateFromShuffleBag(int ficha) {
+    return world().instantiate(*templateFor(ficha));
+}
 
 void F1PlayerHorizontalMovement::placeSegments(float x) {
     const float end = currentEnd();

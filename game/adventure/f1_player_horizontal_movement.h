@@ -56,13 +56,13 @@ private:
     std::unique_ptr<ObstacleShuffleBag> shuffleBag;
 
 public:
-    VOLLARY_COMPONENT(F1PlayerHorizontalMovement, godMode, velocity, acceleration, sounds, numObstacles, numObstaclesIntro,
-                      specialObstaclesDescription, invertedLevels, blood, templateList, specialTemplateList, levelBuild,
-                      startLevel, levelCreationDistance, distanceText, powerUp, birdHouse, powerUpProbability,
-                      puEnergyIncrease, boxShinningMaterial, sideCamera, victoryLerp, obstaclesCreated, inverted, pauseFlag,
-                      velocityAtStart, absorvingObstacle, currentLevel, lastLevel, nextLevel, bgXSize, bgScalations,
-                      activeLevels, activePowerUps, levelSize, tubesInRun, velocityOnPause, nestPoint, winPoint, victory,
-                      shuffleBag)
+    VOLLARY_COMPONENT(F1PlayerHorizontalMovement, godMode, velocity, acceleration, sounds, numObstacles,
+                      numObstaclesIntro, specialObstaclesDescription, invertedLevels, blood, templateList,
+                      specialTemplateList, levelBuild, startLevel, levelCreationDistance, distanceText, powerUp,
+                      birdHouse, powerUpProbability, puEnergyIncrease, boxShinningMaterial, sideCamera, victoryLerp,
+                      obstaclesCreated, inverted, pauseFlag, velocityAtStart, absorvingObstacle, currentLevel,
+                      lastLevel, nextLevel, bgXSize, bgScalations, activeLevels, activePowerUps, levelSize, tubesInRun,
+                      velocityOnPause, nestPoint, winPoint, victory, shuffleBag)
 };
 
 static_assert(F1PlayerHorizontalMovement::staticClassName() == kAdventureSiblings.horizontal);

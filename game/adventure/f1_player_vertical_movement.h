@@ -23,8 +23,8 @@ private:
 
 public:
     VOLLARY_COMPONENT(F1PlayerVerticalMovement, jumpVelocity, gravity, sideCamera, lookToWhereIGo, maxVerticalVelocity,
-                      maxAltitude, pauseFlag, rotationMultiplier, angleSmooth, verticalAngle, limitAngle, nextActionTime,
-                      lastVerticalInput, IsPithOn)
+                      maxAltitude, pauseFlag, rotationMultiplier, angleSmooth, verticalAngle, limitAngle,
+                      nextActionTime, lastVerticalInput, IsPithOn)
 };
 
 static_assert(F1PlayerVerticalMovement::staticClassName() == kAdventureSiblings.vertical);

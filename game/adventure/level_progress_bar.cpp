@@ -17,11 +17,14 @@ void LevelProgressBar::onAfterFrame() {
     const float x = bird->position().x;
     if (x < lastX || segments.size() < static_cast<size_t>(passed) + 1) passed = 0;
     lastX = x;
-    while (passed < total && static_cast<size_t>(passed) + 1 < segments.size() && segments[static_cast<size_t>(passed) + 1] &&
+    while (passed < total && static_cast<size_t>(passed) + 1 < segments.size() &&
+           segments[static_cast<size_t>(passed) + 1] &&
            segments[static_cast<size_t>(passed) + 1]->position().x + 1.f < x)
         ++passed;
     const int shown = motion->GetVictory() ? total : passed;
-    if (fill) fill->pixelInset.z = total > 0 ? std::max(1.f, fullWidth * static_cast<float>(shown) / static_cast<float>(total)) : 0.f;
+    if (fill)
+        fill->pixelInset.z =
+            total > 0 ? std::max(1.f, fullWidth * static_cast<float>(shown) / static_cast<float>(total)) : 0.f;
 }
 
 }  // namespace vollary

@@ -7,7 +7,8 @@ namespace vollary {
 ObstacleShuffleBag::ObstacleShuffleBag(std::vector<ObjectTemplate*>& normales, std::vector<ObjectTemplate*>& especiales,
                                        int numObstaculos, int numObstaculosPrincipio,
                                        const std::vector<int>& descripcionEspeciales, Random& seeds)
-    : obstaculosNormales(normales), obstaculosEspeciales(especiales) {
+    : obstaculosNormales(normales),
+      obstaculosEspeciales(especiales) {
     const int ordinary = static_cast<int>(obstaculosNormales.size());
     fillRandom(fichas, numObstaculosPrincipio, ordinary, seeds.derive());
     std::deque<int> rest;

@@ -18,9 +18,9 @@ namespace vollary {
 
 class ObstacleShuffleBag : public Reflected {
 public:
-    ObstacleShuffleBag(std::vector<ObjectTemplate*>& obstaculosNormales, std::vector<ObjectTemplate*>& obstaculosEspeciales,
-                       int numObstaculos, int numObstaculosPrincipio, const std::vector<int>& descripcionEspeciales,
-                       Random& seeds);
+    ObstacleShuffleBag(std::vector<ObjectTemplate*>& obstaculosNormales,
+                       std::vector<ObjectTemplate*>& obstaculosEspeciales, int numObstaculos,
+                       int numObstaculosPrincipio, const std::vector<int>& descripcionEspeciales, Random& seeds);
 
     bool HasNext() const { return !fichas.empty(); }
     // The bag must not be empty.

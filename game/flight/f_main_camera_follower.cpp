@@ -19,7 +19,8 @@ const LightState* birdLightSwitch(const SceneObject* bird) {
     return sibling<LightState>(bird, kPrototypeLightSwitch);
 }
 
-void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f, float dt) {
+void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f,
+                float dt) {
     const glm::vec3 b = bird.position();
     if ((!f.zoomMode && !f.centerDarkMode) || !lights) {
         camera.setPosition({b.x + f.noZoomOffset, kCameraHeight, f.depth});
@@ -32,14 +33,16 @@ void followBird(SceneObject& camera, const SceneObject& bird, const LightState* 
         const float x = lerp(cx, b.x + (lit ? f.lightOffset : f.darkOffset), t);
         // In the dark the camera centres the bird vertically, at once.
         camera.setPosition({x, lit ? kCameraHeight : b.y, f.depth});
-        if (auto* cam = camera.getComponent<Camera>()) cam->fieldOfView = lerp(cam->fieldOfView, lit ? f.lightField : f.darkField, t);
+        if (auto* cam = camera.getComponent<Camera>())
+            cam->fieldOfView = lerp(cam->fieldOfView, lit ? f.lightField : f.darkField, t);
         return;
     }
     camera.setPosition({lerp(cx, lit ? b.x + f.lightOffset : b.x, t), kCameraHeight, f.depth});
 }
 
 CameraFollow FMainCameraFollower::tuning() const {
-    return {zPosition, noZoomOffset, lightOffset, darkOffset, lightField, darkField, lerpSmooth, zoomMode, centerDarkMode};
+    return {zPosition, noZoomOffset, lightOffset, darkOffset,    lightField,
+            darkField, lerpSmooth,   zoomMode,    centerDarkMode};
 }
 
 void FMainCameraFollower::onStart() { object().setPosition(cameraStart(tuning())); }

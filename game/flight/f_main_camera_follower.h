@@ -22,7 +22,8 @@ inline constexpr float kCameraHeight = 2.5f;
 glm::vec3 cameraStart(const CameraFollow& f);
 // One frame of the follow of `bird` by `camera` (an object with a Camera). The light-dependent modes
 // ask `lights`, the bird's light switch; without one they fly the plain follow.
-void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f, float dt);
+void followBird(SceneObject& camera, const SceneObject& bird, const LightState* lights, const CameraFollow& f,
+                float dt);
 // The light switch the camera's light modes ask: the prototype's, on the bird.
 const LightState* birdLightSwitch(const SceneObject* bird);
 

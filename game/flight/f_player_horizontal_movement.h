@@ -25,9 +25,9 @@ private:
 public:
     VOLLARY_COMPONENT(FPlayerHorizontalMovement, godMode, velocity, acceleration, sounds, blood, templateList,
                       levelBuild, startLevel, levelCreationDistance, distanceText, powerUp, powerUpProbability,
-                      puEnergyIncrease, boxShinningMaterial, sideCamera, pauseFlag, velocityAtStart,
-                      absorvingObstacle, currentLevel, lastLevel, nextLevel, bgXSize, bgScalations, activeLevels,
-                      activePowerUps, levelSize, tubesInRun, velocityOnPause)
+                      puEnergyIncrease, boxShinningMaterial, sideCamera, pauseFlag, velocityAtStart, absorvingObstacle,
+                      currentLevel, lastLevel, nextLevel, bgXSize, bgScalations, activeLevels, activePowerUps,
+                      levelSize, tubesInRun, velocityOnPause)
 };
 
 static_assert(FPlayerHorizontalMovement::staticClassName() == kArcadeSiblings.horizontal);

@@ -15,8 +15,10 @@ std::string FirstRunsHint::hintFor(PlatformKind platform) {
         case PlatformKind::IOS:
         case PlatformKind::WP8:
         case PlatformKind::WinStoreArm:
-        case PlatformKind::BB10: return "Tap to flap\nHold the left side to light up";
-        default: return "Click or press Space to flap\nHold Shift, the right button or the left side to light up";
+        case PlatformKind::BB10:
+            return "Tap to flap\nHold the left side to light up";
+        default:
+            return "Click or press Space to flap\nHold Shift, the right button or the left side to light up";
     }
 }
 

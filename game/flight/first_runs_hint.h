@@ -11,7 +11,6 @@
 
 namespace vollary {
 
-
 class FirstRunsHint : public Component {
 public:
     ForwardMotion* bird = nullptr;  // the run's forward motion: a run flies while its speed is above 0
@@ -26,9 +25,9 @@ public:
     void onFrame() override;
 
 private:
-    float shownFor = 0;    // seconds of this run in flight
-    bool flying = false;   // the bird flew last frame
-    float alpha = 0;       // how much of the hint is seen
+    float shownFor = 0;   // seconds of this run in flight
+    bool flying = false;  // the bird flew last frame
+    float alpha = 0;      // how much of the hint is seen
 
 public:
     VOLLARY_COMPONENT(FirstRunsHint, bird, runsToShow, showSeconds, fadeSeconds, shownFor, flying, alpha)

@@ -40,7 +40,8 @@ void ForwardMotion::raiseStoppedMenu() {
 }
 
 void ForwardMotion::report(bool victory) {
-    if (auto* am = records()) am->updateHorizontalMovement(velocity > 0, object().position().x, velocity, tubesInRun, victory);
+    if (auto* am = records())
+        am->updateHorizontalMovement(velocity > 0, object().position().x, velocity, tubesInRun, victory);
 }
 
 void ForwardMotion::onContact(SceneObject& other) {

@@ -3,8 +3,8 @@
 // white as the energy grows, and five bars that light up one by one.
 #include <glm/vec4.hpp>
 
-#include "engine/scene/component.h"
 #include "engine/overlay/overlay.h"
+#include "engine/scene/component.h"
 
 namespace vollary {
 

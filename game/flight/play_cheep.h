@@ -1,7 +1,7 @@
 #pragma once
 // The bird's chirps: three sounds, one played at random on a flap, all silenced on a crash.
-#include "engine/scene/component.h"
 #include "engine/audio/audio_source.h"
+#include "engine/scene/component.h"
 
 namespace vollary {
 

@@ -3,9 +3,9 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "game/adventure/f1_player_horizontal_movement.h"
-#include "game/shell/siblings.h"
 #include "game/shell/game_config.h"
 #include "game/shell/settings_keys.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 
@@ -13,7 +13,8 @@ void F1InGameGUIManager::drawMenu(int) {
     Engine& e = engine();
     Gui& gui = e.gui();
     const std::string scene = e.sceneName();
-    auto* motion = object().getComponent<F1PlayerHorizontalMovement>();  // by type, as the level-completed test reads it
+    auto* motion =
+        object().getComponent<F1PlayerHorizontalMovement>();  // by type, as the level-completed test reads it
     const bool won = motion && motion->GetVictory();
     useSkin(InGameMenuTitleSkin);
     if (won) {

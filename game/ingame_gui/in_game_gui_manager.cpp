@@ -5,8 +5,8 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "game/flight/f_player_horizontal_movement.h"
-#include "game/shell/siblings.h"
 #include "game/shell/settings_keys.h"
+#include "game/shell/siblings.h"
 
 namespace vollary {
 

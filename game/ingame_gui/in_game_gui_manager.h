@@ -13,8 +13,8 @@ public:
 
     VOLLARY_COMPONENT(InGameGUIManager, showMenu, showPause, menuBoxWidthProportion, menuBoxHeightProportion,
                       InGameMenuSkin, InGameMenuTitleSkin, InGameMenuTryAgainSkin, timeToShowAchievement, drawStar,
-                      achievementGUI, starW, starH, keyboardHelper, mainCamera, inGameStatusObject,
-                      achievementsToShow, achievementShowing, showAchievementTimeMark)
+                      achievementGUI, starW, starH, keyboardHelper, mainCamera, inGameStatusObject, achievementsToShow,
+                      achievementShowing, showAchievementTimeMark)
 };
 
 static_assert(InGameGUIManager::staticClassName() == kArcadeSiblings.menus);

@@ -101,7 +101,8 @@ void InGameMenus::onGui() {
         if (panel) gui.window(0, rect, fn, "", *panel);
         else gui.window(0, rect, fn, "");
     };
-    if (showPause) open(pauseWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawPauseCentred);
+    if (showPause)
+        open(pauseWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawPauseCentred);
     // A current pop-up holds the game-over window back.
     if (showMenu && !achievementShowing)
         open(menuWindowRect(sw, sh, menuBoxWidthProportion, menuBoxHeightProportion), &InGameMenus::drawMenuCentred);
@@ -138,15 +139,14 @@ void InGameMenus::drawCrossPromotion() {
     Engine& e = engine();
     const PlatformKind platform = e.platform().kind();
     if (platform == PlatformKind::Android) return;
-    if (e.gui().button("Try Zintaro", wide())) e.platform().openAddress(std::string(links::tryZintaroAddress(platform)));
+    if (e.gui().button("Try Zintaro", wide()))
+        e.platform().openAddress(std::string(links::tryZintaroAddress(platform)));
 }
 
 void InGameMenus::useSkin(GuiSkin* skin) { engine().gui().setSkin(skin); }
 
 GuiOptions InGameMenus::wide() { return GuiOptions::expand(true, false); }
 
-InGameStatus* InGameMenus::pauseBroadcaster() const {
-    return sibling<InGameStatus>(inGameStatusObject);
-}
+InGameStatus* InGameMenus::pauseBroadcaster() const { return sibling<InGameStatus>(inGameStatusObject); }
 
 }  // namespace vollary

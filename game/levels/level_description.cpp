@@ -146,7 +146,8 @@ LevelDescription parseLevel(std::string_view name, std::string_view text) {
             throw LevelError("level \"" + level.name + "\": \"" + std::string(line) + "\" is not `field = value`" + at);
         const std::string_view field = trim(line.substr(0, eq));
         const std::string_view value = trim(line.substr(eq + 1));
-        const auto rule = std::find_if(rules().begin(), rules().end(), [&](const FieldRule& r) { return field == r.name; });
+        const auto rule =
+            std::find_if(rules().begin(), rules().end(), [&](const FieldRule& r) { return field == r.name; });
         if (rule == rules().end()) throw LevelError(where(level.name, field) + "no such field" + at);
         if (auto it = seenAt.find(field); it != seenAt.end())
             throw LevelError(where(level.name, field) + "set twice, on lines " + std::to_string(it->second) + " and " +
@@ -169,7 +170,8 @@ std::vector<std::string> checkLevel(const LevelDescription& l, const std::vector
     for (const char* field : {"templates", "specialTemplates"}) {
         const auto& list = std::string_view(field) == "templates" ? l.templates : l.specialTemplates;
         for (size_t i = 0; i < list.size(); ++i)
-            if (!isKnown(list[i])) fault(field, "entry " + std::to_string(i + 1) + ", \"" + list[i] + "\", names no obstacle template");
+            if (!isKnown(list[i]))
+                fault(field, "entry " + std::to_string(i + 1) + ", \"" + list[i] + "\", names no obstacle template");
     }
     const int specials = static_cast<int>(l.specialTemplates.size());
     const int ordinary = static_cast<int>(l.templates.size());
@@ -183,23 +185,27 @@ std::vector<std::string> checkLevel(const LevelDescription& l, const std::vector
         const int t = l.invertedLevels[i];
         const bool named = t >= 1 ? t <= ordinary : (-t >= 1 && -t <= specials);
         if (!named)
-            fault("invertedLevels", "entry " + std::to_string(i + 1) + " is " + std::to_string(t) + ", a token that names no template (1.." +
-                                        std::to_string(ordinary) + " ordinary, -1..-" + std::to_string(specials) + " special)");
+            fault("invertedLevels", "entry " + std::to_string(i + 1) + " is " + std::to_string(t) +
+                                        ", a token that names no template (1.." + std::to_string(ordinary) +
+                                        " ordinary, -1..-" + std::to_string(specials) + " special)");
     }
     if (l.gravity >= 0) fault("gravity", "must pull downward (below 0)");
     if (l.jumpVelocity <= 0) fault("jumpVelocity", "must kick upward (above 0)");
     if (l.levelBuild) return faults;
 
     const int specialCount = static_cast<int>(l.specialObstaclesDescription.size());
-    if (l.numObstaclesIntro < 0) fault("numObstaclesIntro", "is " + std::to_string(l.numObstaclesIntro) + "; it cannot be negative");
+    if (l.numObstaclesIntro < 0)
+        fault("numObstaclesIntro", "is " + std::to_string(l.numObstaclesIntro) + "; it cannot be negative");
     if (l.numObstacles < std::max(l.numObstaclesIntro, 0) + specialCount)
-        fault("numObstacles", "is " + std::to_string(l.numObstacles) + ", fewer than the " + std::to_string(l.numObstaclesIntro) +
-                                  " intro and " + std::to_string(specialCount) +
+        fault("numObstacles", "is " + std::to_string(l.numObstacles) + ", fewer than the " +
+                                  std::to_string(l.numObstaclesIntro) + " intro and " + std::to_string(specialCount) +
                                   " special obstacles: no bird house would be placed and the level could not be won");
-    if (ordinary == 0 && l.numObstacles > specialCount) fault("templates", "is empty, but ordinary obstacles are drawn from it");
+    if (ordinary == 0 && l.numObstacles > specialCount)
+        fault("templates", "is empty, but ordinary obstacles are drawn from it");
     if (l.velocity <= 0) fault("velocity", "must be above 0, or the bird never leaves the start");
     if (l.acceleration < 0) fault("acceleration", "cannot be negative, or the bird comes to a halt");
-    if (l.levelCreationDistance <= 0) fault("levelCreationDistance", "must be above 0, or nothing is placed ahead of the bird");
+    if (l.levelCreationDistance <= 0)
+        fault("levelCreationDistance", "must be above 0, or nothing is placed ahead of the bird");
     if (l.victoryLerp <= 0) fault("victoryLerp", "must be above 0, or the bird never reaches the nest");
     return faults;
 }

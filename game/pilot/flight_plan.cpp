@@ -104,15 +104,18 @@ struct Policy {
 
 constexpr Policy kFirstChoice{Policy::Arc, 0.f, 0.f};
 constexpr Policy kFallbacks[] = {
-    {Policy::Lead, 0.f, 0.f},   {Policy::Never, 0.f, 0.f},   {Policy::Arc, -1.4f, 0.f},  {Policy::Arc, -0.7f, 0.f},
-    {Policy::Arc, 0.7f, 0.f},   {Policy::Arc, 1.4f, 0.f},    {Policy::Arc, 0.f, -0.7f},  {Policy::Arc, 0.f, 0.7f},
+    {Policy::Lead, 0.f, 0.f},   {Policy::Never, 0.f, 0.f},    {Policy::Arc, -1.4f, 0.f},   {Policy::Arc, -0.7f, 0.f},
+    {Policy::Arc, 0.7f, 0.f},   {Policy::Arc, 1.4f, 0.f},     {Policy::Arc, 0.f, -0.7f},   {Policy::Arc, 0.f, 0.7f},
     {Policy::Gentle, 0.f, 0.f}, {Policy::Gentle, -0.7f, 0.f}, {Policy::Gentle, 0.7f, 0.f},
 };
 
 class Planner {
 public:
     Planner(const Bird& bird, const Course& course, const State& start, const Settings& settings)
-        : bird_(bird), course_(course), start_(start), settings_(settings) {
+        : bird_(bird),
+          course_(course),
+          start_(start),
+          settings_(settings) {
         const Gap* now = course.gapAhead(start.x, bird.radius);
         nearRight_ = now ? now->right : start.x;
         frames_ = std::max(1, static_cast<int>(settings.horizon / std::max(settings.frameTime, 1e-4f)));
@@ -193,9 +196,12 @@ private:
     bool wants(const State& s, const Policy& p) const {
         switch (p.kind) {
             case Policy::Arc:
-            case Policy::Lead: return bird_.apex(s.y, s.vy) < goal(s, p);
-            case Policy::Gentle: return s.vy <= 0.f && s.y < goal(s, p);
-            case Policy::Never: return false;
+            case Policy::Lead:
+                return bird_.apex(s.y, s.vy) < goal(s, p);
+            case Policy::Gentle:
+                return s.vy <= 0.f && s.y < goal(s, p);
+            case Policy::Never:
+                return false;
         }
         return false;
     }

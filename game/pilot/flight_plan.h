@@ -14,7 +14,7 @@ namespace vollary::pilot {
 struct Bird {
     float gravity = -9.8f;  // units per second², negative pulls down
     bool gravityOn = true;
-    float jump = 0;         // added to the vertical speed by a flap
+    float jump = 0;  // added to the vertical speed by a flap
     // Caps of a flap: refused at this vertical speed or faster; above this height a flap input
     // stops the vertical motion instead.
     float maxRiseSpeed = std::numeric_limits<float>::infinity();

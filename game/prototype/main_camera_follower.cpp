@@ -7,8 +7,15 @@ namespace vollary {
 
 namespace {
 CameraFollow tuningOf(const MainCameraFollower& c) {
-    return {MainCameraFollower::kDepth, c.noZoomOffset, c.lightOffset, c.darkOffset, c.lightField, c.darkField,
-            c.lerpSmooth, c.zoomMode, c.centerDarkMode};
+    return {MainCameraFollower::kDepth,
+            c.noZoomOffset,
+            c.lightOffset,
+            c.darkOffset,
+            c.lightField,
+            c.darkField,
+            c.lerpSmooth,
+            c.zoomMode,
+            c.centerDarkMode};
 }
 }  // namespace
 

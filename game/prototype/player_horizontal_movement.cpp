@@ -117,8 +117,7 @@ void PlayerHorizontalMovement::restartGame() {
         if (Material* m = backgroundMaterial(backGround)) m->tiling.x -= static_cast<float>(bgScalations);
     }
     bgScalations = 0;
-    if (auto* lights = sibling<LightChanger>(&bird); lights && !lights->isLightsOn())
-        lights->switchLights();
+    if (auto* lights = sibling<LightChanger>(&bird); lights && !lights->isLightsOn()) lights->switchLights();
     velocity = velocityAtStart;
 }
 

@@ -52,9 +52,9 @@ private:
     int bgScalations = 0;
 
 public:
-    VOLLARY_COMPONENT(PlayerHorizontalMovement, godMode, velocity, sounds, backGround, bgVelocityFactor, velocityAtStart,
-                      bgStartPosition, templateList, levelBuild, currentLevel, lastLevel, nextLevel, bgXSize,
-                      bgScalations, activeLevels)
+    VOLLARY_COMPONENT(PlayerHorizontalMovement, godMode, velocity, sounds, backGround, bgVelocityFactor,
+                      velocityAtStart, bgStartPosition, templateList, levelBuild, currentLevel, lastLevel, nextLevel,
+                      bgXSize, bgScalations, activeLevels)
 };
 
 }  // namespace vollary

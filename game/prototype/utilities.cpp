@@ -29,7 +29,8 @@ void AxesGuiController::onStart() {
 
 void AxesGuiController::onFrame() {
     const Input& in = engine().input();
-    if (auto* t = ownText(*this)) t->text = floatText(in.axisRaw("Vertical")) + "  -  " + floatText(in.axis("Vertical"));
+    if (auto* t = ownText(*this))
+        t->text = floatText(in.axisRaw("Vertical")) + "  -  " + floatText(in.axis("Vertical"));
 }
 
 void DeactivateAtStart::onStart() { object().setActive(false); }

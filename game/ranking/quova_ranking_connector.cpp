@@ -63,13 +63,14 @@ void QuovaRankingConnector::SetUserName(const std::string& nickname, std::functi
     raiseWriteSyncFlags();
     const QueryPairs query{{"name", nickname}};
     // The identifier is one path segment: encoded so that no character of it can change the path.
-    const std::string url = gamePath(setNameURLsuffix) + "/" + percentEncode(GameStatus::deviceUniqueIdentifier) +
-                            "?" + buildQueryString(query);
+    const std::string url = gamePath(setNameURLsuffix) + "/" + percentEncode(GameStatus::deviceUniqueIdentifier) + "?" +
+                            buildQueryString(query);
     request(url, &QuovaRankingConnector::SetUserNameResponseDelegate, std::move(then));
 }
 
-void QuovaRankingConnector::SendScore(int points, const std::string& nickname, const std::optional<std::string>& gameMode,
-                                      bool dead, const std::string& gameStage) {
+void QuovaRankingConnector::SendScore(int points, const std::string& nickname,
+                                      const std::optional<std::string>& gameMode, bool dead,
+                                      const std::string& gameStage) {
     score = points;
     name = nickname;
     mode = gameMode.value_or("");
@@ -245,19 +246,30 @@ std::string QuovaRankingConnector::buildQueryString(const QueryPairs& pairs) {
 
 std::string QuovaRankingConnector::getCurrentPlatformCode(PlatformKind platform) {
     switch (platform) {
-        case PlatformKind::Android: return "android";
-        case PlatformKind::BB10: return "bb10";
-        case PlatformKind::Flash: return "flash";
-        case PlatformKind::IOS: return "ios";
-        case PlatformKind::Linux: return "linux";
+        case PlatformKind::Android:
+            return "android";
+        case PlatformKind::BB10:
+            return "bb10";
+        case PlatformKind::Flash:
+            return "flash";
+        case PlatformKind::IOS:
+            return "ios";
+        case PlatformKind::Linux:
+            return "linux";
         case PlatformKind::WinStoreArm:
         case PlatformKind::WinStoreX64:
-        case PlatformKind::WinStoreX86: return "windows8";
-        case PlatformKind::WP8: return "windowsphone8";
-        case PlatformKind::WebGL: return "webGLplayer";
-        case PlatformKind::MacOS: return "macos";
-        case PlatformKind::Windows: return "windows";
-        case PlatformKind::Other: break;
+        case PlatformKind::WinStoreX86:
+            return "windows8";
+        case PlatformKind::WP8:
+            return "windowsphone8";
+        case PlatformKind::WebGL:
+            return "webGLplayer";
+        case PlatformKind::MacOS:
+            return "macos";
+        case PlatformKind::Windows:
+            return "windows";
+        case PlatformKind::Other:
+            break;
     }
     return "undefined";
 }

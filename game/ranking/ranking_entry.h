@@ -36,7 +36,8 @@ public:
 template <>
 struct FieldTraits<RankingEntry> {
     static Json get(const RankingEntry& e) {
-        return Json{{"position", e.position}, {"name", e.name}, {"score", e.score}, {"platform", e.platform}, {"me", e.me}};
+        return Json{
+            {"position", e.position}, {"name", e.name}, {"score", e.score}, {"platform", e.platform}, {"me", e.me}};
     }
 };
 

@@ -25,7 +25,8 @@ protected:
     RankingExceptionBase() = default;
     explicit RankingExceptionBase(std::string message) : message_(std::move(message)) {}
     RankingExceptionBase(std::string message, std::exception_ptr inner)
-        : message_(std::move(message)), inner_(std::move(inner)) {}
+        : message_(std::move(message)),
+          inner_(std::move(inner)) {}
 
 private:
     std::string message_;

@@ -6,8 +6,7 @@
 
 namespace vollary {
 
-Achievement::Achievement(std::string t, std::string s, std::string c, std::string g)
-{
+Achievement::Achievement(std::string t, std::string s, std::string c, std::string g) {
     Levels = {std::string()};
     title = std::move(t);
     subtitle = std::move(s);

@@ -81,7 +81,10 @@ void AchievementManager::onStart() {
     for (size_t i = achievementList.size(); i-- > 0;) {
         bool anyLevel = false;
         for (const std::string& level : achievementList[i]->getLevels())
-            if (IsLevelCurrentLevel(e, level)) { anyLevel = true; break; }
+            if (IsLevelCurrentLevel(e, level)) {
+                anyLevel = true;
+                break;
+            }
         if (!anyLevel) achievementList.erase(achievementList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     e.log().write("Achievements loaded in this scene: " + std::to_string(achievementList.size()));
@@ -101,8 +104,7 @@ void AchievementManager::checkNewRecord() {
     if (gameOverChecked) return;
     StoredSettings& s = engine().settings();
     const std::string nick = s.getString(keys::Nick, keys::DefaultNick);
-    if (!QuovaRankingConnector::IsSynchronized(s) && RanConnector)
-        RanConnector->Sync(s.getInt(keys::Tubes, 0), nick);
+    if (!QuovaRankingConnector::IsSynchronized(s) && RanConnector) RanConnector->Sync(s.getInt(keys::Tubes, 0), nick);
     if (tubes > s.getInt(keys::Tubes, 0)) {
         s.setInt(keys::Tubes, tubes);
         addTo(s, keys::OverallRecords, 1);

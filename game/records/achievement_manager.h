@@ -8,8 +8,8 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
-#include "game/records/achievement.h"
 #include "game/ranking/quova_ranking_connector.h"
+#include "game/records/achievement.h"
 #include "game/shell/siblings.h"
 
 namespace vollary {

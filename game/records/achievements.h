@@ -14,13 +14,13 @@ protected:
     virtual bool condition(AchievementManager& am) const = 0;
 };
 
-#define VOLLARY_SIMPLE_ACHIEVEMENT(Class)                                   \
-    class Class final : public ConditionAchievement {                       \
-    public:                                                                 \
-        Class();                                                            \
-        VOLLARY_FIELDS_DERIVED(Class, Achievement)                          \
-    protected:                                                              \
-        bool condition(AchievementManager& am) const override;             \
+#define VOLLARY_SIMPLE_ACHIEVEMENT(Class)                      \
+    class Class final : public ConditionAchievement {          \
+    public:                                                    \
+        Class();                                               \
+        VOLLARY_FIELDS_DERIVED(Class, Achievement)             \
+    protected:                                                 \
+        bool condition(AchievementManager& am) const override; \
     };
 
 VOLLARY_SIMPLE_ACHIEVEMENT(Achievement10Times)

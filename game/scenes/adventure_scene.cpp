@@ -27,8 +27,8 @@ using namespace adventure;
 
 // The hand-built course: a fixed row of obstacles with one upside-down stretch, and no house.
 void buildCourse(World& w) {
-    const char* row[] = {"open-mid", "wide-high", "wide-low", "flip-gate", "wide-mid", "stone-pillar", "flip-gate",
-                         "thorn-gate", "twin-gates", "narrow-mid"};
+    const char* row[] = {"open-mid",     "wide-high", "wide-low",   "flip-gate",  "wide-mid",
+                         "stone-pillar", "flip-gate", "thorn-gate", "twin-gates", "narrow-mid"};
     w.instantiate(startTemplate(w));
     bool inverted = false;
     float x = kStartRootX + kSegmentWidth;
@@ -50,7 +50,8 @@ void createProgressBar(Engine& engine, SceneObject& bird) {
     progress.setPosition({0.03f, 0.975f, 0.f});
     const int pw = shortSide / 4, ph = std::max(6, shortSide / 40);
     auto& frame = progress.addComponent<ImageOverlay>();
-    frame.image = Image::roundedRect("ProgressFrame", pw, ph, ph / 2.f, {0.1f, 0.1f, 0.1f, 0.45f}, 2.f, {1, 1, 1, 0.9f});
+    frame.image =
+        Image::roundedRect("ProgressFrame", pw, ph, ph / 2.f, {0.1f, 0.1f, 0.1f, 0.45f}, 2.f, {1, 1, 1, 0.9f});
     frame.pivot = {0.f, 1.f};
     SceneObject& fillObj = w.create("LevelProgressFill", &progress);
     fillObj.setLocalPosition({0.f, 0.f, 1.f});
@@ -68,7 +69,8 @@ void createProgressBar(Engine& engine, SceneObject& bird) {
 
 bool isAdventureScene(const std::string& sceneName) {
     if (sceneName == "Aventura") return true;
-    return sceneName.size() == 3 && sceneName[0] == '1' && sceneName[1] == '-' && sceneName[2] >= '1' && sceneName[2] <= '9';
+    return sceneName.size() == 3 && sceneName[0] == '1' && sceneName[1] == '-' && sceneName[2] >= '1' &&
+           sceneName[2] <= '9';
 }
 
 void buildAdventureScene(Engine& engine, const std::string& levelName) {

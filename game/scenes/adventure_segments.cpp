@@ -71,13 +71,14 @@ const Material& rockMaterial() {
 void corridor(World& w, SceneObject& root, const std::string& suffix, float localX, float width) {
     const float floorY = -kHalfHeight - kFloorDepth * 0.5f;
     solidBlock(w, root, "Ground" + suffix, {width, kFloorDepth, kDepth}, {localX, floorY, 0.f}, groundMaterial());
-    meshPart(w, root, "Grass" + suffix, Mesh::box({width, 0.3f, kDepth}), material("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
-         {localX, -kHalfHeight + 0.15f, 0.f});
+    meshPart(w, root, "Grass" + suffix, Mesh::box({width, 0.3f, kDepth}),
+             material("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
+             {localX, -kHalfHeight + 0.15f, 0.f});
     solidBlock(w, root, "Rock" + suffix, {width, kFloorDepth, kDepth}, {localX, -floorY, 0.f}, rockMaterial());
     // A few hanging stones under the rock, clear of every gap.
     for (float dx : {-0.35f, 0.15f, 0.4f})
         meshPart(w, root, "Stalactite" + suffix, Mesh::box({0.5f, 0.6f, 0.5f}), rockMaterial(),
-             {localX + dx * width, kHalfHeight - 0.2f, 1.5f}, {0.f, 45.f, 0.f});
+                 {localX + dx * width, kHalfHeight - 0.2f, 1.5f}, {0.f, 45.f, 0.f});
 }
 
 struct Palette {
@@ -109,11 +110,13 @@ Palette paletteFor(Look look) {
 void pipe(World& w, SceneObject& root, const std::string& name, const Palette& p, float localX, float bottom, float top,
           bool lipAtTop) {
     const float h = top - bottom;
-    SceneObject& t = meshPart(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), p.pipe, {localX, bottom + h * 0.5f, 0.f});
+    SceneObject& t =
+        meshPart(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), p.pipe, {localX, bottom + h * 0.5f, 0.f});
     t.addComponent<BoxCollider>().size = {kTubeRadius * 2.f, h, kTubeRadius * 2.f};
     const float lipH = 0.5f;
     const float lipY = lipAtTop ? top - lipH * 0.5f : bottom + lipH * 0.5f;
-    SceneObject& l = meshPart(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), p.lip, {localX, lipY, 0.f});
+    SceneObject& l =
+        meshPart(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), p.lip, {localX, lipY, 0.f});
     l.addComponent<BoxCollider>().size = {kTubeLipRadius * 2.f, lipH, kTubeLipRadius * 2.f};
 }
 
@@ -127,7 +130,7 @@ void decorate(World& w, SceneObject& root, Look look, const Gate& g) {
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
                 meshPart(w, root, "FlipBead", Mesh::sphere(0.22f, 8, 6), bead,
-                     {g.x + 1.6f * std::cos(a), g.centre + (g.height * 0.5f - 0.4f) * std::sin(a), -1.2f});
+                         {g.x + 1.6f * std::cos(a), g.centre + (g.height * 0.5f - 0.4f) * std::sin(a), -1.2f});
             }
             break;
         }
@@ -135,8 +138,8 @@ void decorate(World& w, SceneObject& root, Look look, const Gate& g) {
             const Material thorn = material("Thorn", {0.30f, 0.05f, 0.05f, 1.f}, {0.10f, 0.01f, 0.01f, 0.f});
             for (float y : {low - 0.9f, low - 1.9f, high + 0.9f, high + 1.9f})
                 for (float side : {-1.f, 1.f})
-                    meshPart(w, root, "Thorn", Mesh::box({0.45f, 0.45f, 0.45f}), thorn, {g.x + side * (kTubeRadius + 0.1f), y, 0.f},
-                         {0.f, 0.f, 45.f});
+                    meshPart(w, root, "Thorn", Mesh::box({0.45f, 0.45f, 0.45f}), thorn,
+                             {g.x + side * (kTubeRadius + 0.1f), y, 0.f}, {0.f, 0.f, 45.f});
             break;
         }
         case Look::Twin: {
@@ -166,7 +169,7 @@ void buildShape(World& w, SceneObject& root, const Shape& s) {
         const Material stone = material("Boulder", {0.45f, 0.44f, 0.42f, 1.f}, {0.03f, 0.03f, 0.03f, 0.f});
         solidBlock(w, root, "Boulder", {1.8f, 1.8f, 1.8f}, {0.f, s.gates[0].centre, 0.f}, stone);
         meshPart(w, root, "BoulderMoss", Mesh::box({1.2f, 0.25f, 1.2f}), material("Moss", {0.25f, 0.5f, 0.2f, 1.f}),
-             {0.f, s.gates[0].centre + 1.f, 0.f});
+                 {0.f, s.gates[0].centre + 1.f, 0.f});
     }
 }
 
@@ -187,22 +190,26 @@ void buildBirdHouse(World& w, SceneObject& root) {
     const Material twig = material("Nest", {0.55f, 0.40f, 0.22f, 1.f}, {0.05f, 0.04f, 0.02f, 0.f});
     const float nestX = 3.6f, nestY = 5.35f;
     const float postTop = nestY - 0.75f;
-    meshPart(w, root, "Post", Mesh::box({0.35f, postTop + kHalfHeight, 0.35f}), roof, {nestX, (postTop - kHalfHeight) * 0.5f, 0.6f});
+    meshPart(w, root, "Post", Mesh::box({0.35f, postTop + kHalfHeight, 0.35f}), roof,
+             {nestX, (postTop - kHalfHeight) * 0.5f, 0.6f});
     meshPart(w, root, "House", Mesh::box({1.8f, 1.8f, 1.6f}), wood, {nestX + 1.7f, nestY + 0.3f, 0.6f});
-    meshPart(w, root, "RoofLeft", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 1.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, 35.f});
-    meshPart(w, root, "RoofRight", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 2.2f, nestY + 1.55f, 0.6f}, {0.f, 0.f, -35.f});
+    meshPart(w, root, "RoofLeft", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 1.2f, nestY + 1.55f, 0.6f},
+             {0.f, 0.f, 35.f});
+    meshPart(w, root, "RoofRight", Mesh::box({1.5f, 0.2f, 1.9f}), roof, {nestX + 2.2f, nestY + 1.55f, 0.6f},
+             {0.f, 0.f, -35.f});
     for (float z : {-0.21f, 1.41f})
-        meshPart(w, root, "Door", Mesh::sphere(0.35f, 10, 6), material("Door", {0.05f, 0.04f, 0.04f, 1.f}), {nestX + 1.7f, nestY + 0.3f, z},
-             glm::vec3(0.f), {1.f, 1.f, 0.2f});
+        meshPart(w, root, "Door", Mesh::sphere(0.35f, 10, 6), material("Door", {0.05f, 0.04f, 0.04f, 1.f}),
+                 {nestX + 1.7f, nestY + 0.3f, z}, glm::vec3(0.f), {1.f, 1.f, 0.2f});
     // The nest: a flat bowl of twigs around the place the bird comes to rest.
     meshPart(w, root, "Nest", Mesh::cylinder(0.8f, 0.35f, 14), twig, {nestX, postTop + 0.1f, 0.f});
     for (int k = 0; k < 6; ++k) {
         const float a = static_cast<float>(k) * 1.047f;
         meshPart(w, root, "Twig", Mesh::box({0.9f, 0.1f, 0.1f}), twig,
-             {nestX + 0.6f * std::cos(a), postTop + 0.3f, 0.6f * std::sin(a)}, {0.f, static_cast<float>(k) * 60.f + 90.f, 10.f});
+                 {nestX + 0.6f * std::cos(a), postTop + 0.3f, 0.6f * std::sin(a)},
+                 {0.f, static_cast<float>(k) * 60.f + 90.f, 10.f});
     }
-    meshPart(w, root, "Flag", Mesh::box({0.9f, 0.6f, 0.05f}), material("Flag", {1.f, 0.85f, 0.2f, 1.f}, {0.4f, 0.3f, 0.05f, 0.f}),
-         {nestX + 2.8f, nestY + 2.1f, 0.6f});
+    meshPart(w, root, "Flag", Mesh::box({0.9f, 0.6f, 0.05f}),
+             material("Flag", {1.f, 0.85f, 0.2f, 1.f}, {0.4f, 0.3f, 0.05f, 0.f}), {nestX + 2.8f, nestY + 2.1f, 0.6f});
 }
 
 ObjectTemplate& once(World& w, const std::string& name, glm::vec3 at, std::function<void(SceneObject&)> build) {

@@ -28,9 +28,7 @@
 namespace vollary {
 namespace {
 
-int shortSide(Engine& engine) {
-    return std::min(engine.platform().screenWidth(), engine.platform().screenHeight());
-}
+int shortSide(Engine& engine) { return std::min(engine.platform().screenWidth(), engine.platform().screenHeight()); }
 
 // A round little bird from a few low-poly pieces, facing +x.
 void buildBirdBody(World& w, SceneObject& bird) {
@@ -137,7 +135,8 @@ SceneObject& createTrail(World& w, SceneObject& bird) {
 
 SceneObject& createCrashEffect(World& w, SceneObject& bird) {
     SceneObject& blood = w.create("Blood", &bird);
-    ParticleSystem& feathers = addParticles(blood, {120.f, 1.f, 3.f, {0.9f, 0.1f, 0.08f, 1.f}, {0.5f, 0.05f, 0.05f, 0.f}});
+    ParticleSystem& feathers =
+        addParticles(blood, {120.f, 1.f, 3.f, {0.9f, 0.1f, 0.08f, 1.f}, {0.5f, 0.05f, 0.05f, 0.f}});
     feathers.spreadAngle = 80.f;
     feathers.gravity = 6.f;
     blood.setActive(false);
@@ -231,19 +230,22 @@ void layoutBattery(Engine& engine, GUIEnergyManager& gauge) {
     };
     const float halo = static_cast<float>(g.frame * 2);
     if (ImageOverlay* h = part("BatteryHalo")) {
-        h->image = Image::roundedRect("BatteryHalo", g.bodyW + g.frame * 4, g.bodyH + g.frame * 4, bh / 4.f, {0, 0, 0, 0.55f});
+        h->image =
+            Image::roundedRect("BatteryHalo", g.bodyW + g.frame * 4, g.bodyH + g.frame * 4, bh / 4.f, {0, 0, 0, 0.55f});
         h->pixelInset = {halo, halo, bw + halo * 2.f, bh + halo * 2.f};
         h->pivot = {1.f, 1.f};
     }
     if (ImageOverlay* f = part("BatteryFrame")) {
-        f->image = Image::roundedRect("BatteryFrame", g.bodyW + g.frame * 2, g.bodyH + g.frame * 2, bh / 4.f, {0.95f, 0.97f, 1.f, 1.f});
+        f->image = Image::roundedRect("BatteryFrame", g.bodyW + g.frame * 2, g.bodyH + g.frame * 2, bh / 4.f,
+                                      {0.95f, 0.97f, 1.f, 1.f});
         f->pixelInset = {static_cast<float>(g.frame), static_cast<float>(g.frame), bw + static_cast<float>(g.frame * 2),
                          bh + static_cast<float>(g.frame * 2)};
         f->pivot = {1.f, 1.f};
     }
     if (ImageOverlay* t = part("BatteryTerminal")) {
         const int tw = std::max(3, g.bodyH / 6), th = std::max(4, g.bodyH * 2 / 5);
-        t->image = Image::roundedRect("BatteryTerminal", tw, th, static_cast<float>(tw) / 3.f, {0.95f, 0.97f, 1.f, 1.f});
+        t->image =
+            Image::roundedRect("BatteryTerminal", tw, th, static_cast<float>(tw) / 3.f, {0.95f, 0.97f, 1.f, 1.f});
         t->pixelInset = {static_cast<float>(g.frame + tw), -(bh - static_cast<float>(th)) / 2.f, static_cast<float>(tw),
                          static_cast<float>(th)};
         t->pivot = {1.f, 1.f};
@@ -251,15 +253,17 @@ void layoutBattery(Engine& engine, GUIEnergyManager& gauge) {
     for (int k = 0; k < 5; ++k) {
         // From the body's left edge, inside its margin.
         const float left = -bw + static_cast<float>(g.inner + k * (g.cellW + g.gap));
-        const glm::vec4 inset{left, -static_cast<float>(g.inner), static_cast<float>(g.cellW), static_cast<float>(g.cellH)};
+        const glm::vec4 inset{left, -static_cast<float>(g.inner), static_cast<float>(g.cellW),
+                              static_cast<float>(g.cellH)};
         if (ImageOverlay* slot = part(("BatterySlot" + std::to_string(k + 1)).c_str())) {
-            slot->image = Image::roundedRect("BatterySlot", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f, {0.5f, 0.5f, 0.55f, 0.45f});
+            slot->image = Image::roundedRect("BatterySlot", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f,
+                                             {0.5f, 0.5f, 0.55f, 0.45f});
             slot->pixelInset = inset;
             slot->pivot = {0.f, 1.f};
         }
         if (ImageOverlay* cell = part(("BatteryBar" + std::to_string(k + 1)).c_str())) {
-            cell->image = Image::roundedRect("BatteryBar", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f, {1.f, 1.f, 0.96f, 1.f},
-                                             1.f, {0.f, 0.f, 0.f, 0.45f});
+            cell->image = Image::roundedRect("BatteryBar", g.cellW, g.cellH, static_cast<float>(g.cellW) / 6.f,
+                                             {1.f, 1.f, 0.96f, 1.f}, 1.f, {0.f, 0.f, 0.f, 0.45f});
             cell->pixelInset = inset;
             cell->pivot = {0.f, 1.f};
         }
@@ -325,7 +329,8 @@ GUIEnergyManager& createBattery(Engine& engine) {
 
 TextOverlay& createFirstRunsHint(Engine& engine, ForwardMotion& bird) {
     // Between the bird and the counter, clear of the menus' windows.
-    TextOverlay& t = screenText(engine.world(), "HintText", {0.5f, 0.3f, 1.f}, hintFontSize(engine), Alignment::MiddleCenter, "");
+    TextOverlay& t =
+        screenText(engine.world(), "HintText", {0.5f, 0.3f, 1.f}, hintFontSize(engine), Alignment::MiddleCenter, "");
     t.alignment = Alignment::MiddleCenter;
     t.font = FontFace::Bold;
     t.color = {1.f, 1.f, 1.f, 0.f};
@@ -348,7 +353,8 @@ SceneObject& createAchievementPopup(Engine& engine) {
     World& w = engine.world();
     const int sw = engine.platform().screenWidth(), sh = engine.platform().screenHeight();
     const float titleLine = Font::get(FontFace::Bold).lineHeight(static_cast<float>(achievementTitleFontSize(sw)));
-    const float descLine = Font::get(FontFace::Regular).lineHeight(static_cast<float>(achievementDescriptionFontSize(sw)));
+    const float descLine =
+        Font::get(FontFace::Regular).lineHeight(static_cast<float>(achievementDescriptionFontSize(sw)));
     const float pad = titleLine * 0.4f;
     const float counterLine = Font::get(FontFace::Regular).lineHeight(static_cast<float>(tubeCounterFontSize(engine)));
     SceneObject& popup = w.create("AchievementGUI");

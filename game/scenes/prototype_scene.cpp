@@ -58,17 +58,19 @@ Colour levelColour(int level) {
 // whose opening spans the two levels from `gapLevel` up.
 void buildSegment(World& w, SceneObject& root, int gapLevel) {
     root.addComponent<LevelEndPosition>();
-    meshPart(w, root, "Lane", Mesh::box({kLaneWidth, 0.04f, 1.2f}), material("Lane", {0.62f, 0.80f, 0.48f, 1.f}, {0.05f, 0.08f, 0.04f, 0.f}),
-          {kLaneWidth * 0.5f - kSegmentWidth * 0.5f, kGroundTop + 0.02f, 0.f});
+    meshPart(w, root, "Lane", Mesh::box({kLaneWidth, 0.04f, 1.2f}),
+             material("Lane", {0.62f, 0.80f, 0.48f, 1.f}, {0.05f, 0.08f, 0.04f, 0.f}),
+             {kLaneWidth * 0.5f - kSegmentWidth * 0.5f, kGroundTop + 0.02f, 0.f});
     const float depth = 1.5f;
-    solidBlock(w, root, "Ground", {kSegmentWidth, depth, 6.f}, {0.f, kGroundTop - depth * 0.5f, 0.f},
-          moss());
+    solidBlock(w, root, "Ground", {kSegmentWidth, depth, 6.f}, {0.f, kGroundTop - depth * 0.5f, 0.f}, moss());
     const Material stone = material("GateStone", {0.55f, 0.42f, 0.72f, 1.f}, {0.10f, 0.06f, 0.16f, 0.f});
     const float low = static_cast<float>(gapLevel) - 0.5f, high = static_cast<float>(gapLevel) + 1.5f;
     if (low > kGroundTop)
-        solidBlock(w, root, "GateLow", {kGateWidth, low - kGroundTop, 2.f}, {kGateLocalX, (kGroundTop + low) * 0.5f, 0.f}, stone);
+        solidBlock(w, root, "GateLow", {kGateWidth, low - kGroundTop, 2.f},
+                   {kGateLocalX, (kGroundTop + low) * 0.5f, 0.f}, stone);
     if (high < kCeiling)
-        solidBlock(w, root, "GateHigh", {kGateWidth, kCeiling - high, 2.f}, {kGateLocalX, (high + kCeiling) * 0.5f, 0.f}, stone);
+        solidBlock(w, root, "GateHigh", {kGateWidth, kCeiling - high, 2.f},
+                   {kGateLocalX, (high + kCeiling) * 0.5f, 0.f}, stone);
     // Glowing rims mark the opening, so it can be found in the dark too.
     const Material rim = material("GateRim", {1.f, 0.9f, 0.6f, 1.f}, {0.9f, 0.75f, 0.4f, 0.f});
     meshPart(w, root, "RimLow", Mesh::box({kGateWidth + 0.2f, 0.12f, 2.1f}), rim, {kGateLocalX, low, 0.f});
@@ -92,7 +94,8 @@ TextureHandle backgroundTile() {
             const float v = 1.f - static_cast<float>(y) / static_cast<float>(t->height);
             const float hill = 0.56f - 0.08f * std::sin(u * 6.2831853f) - 0.05f * std::sin(u * 18.849556f);
             glm::vec3 c = glm::mix(glm::vec3(0.30f, 0.52f, 0.86f), glm::vec3(0.98f, 0.76f, 0.52f), v);
-            if (v > hill) c = glm::mix(glm::vec3(0.28f, 0.50f, 0.32f), glm::vec3(0.16f, 0.32f, 0.22f), (v - hill) / (1.f - hill));
+            if (v > hill)
+                c = glm::mix(glm::vec3(0.28f, 0.50f, 0.32f), glm::vec3(0.16f, 0.32f, 0.22f), (v - hill) / (1.f - hill));
             // A sun at the tile's middle, one a tile: the eye counts the tiles by it.
             const float du = u - 0.5f, dv = v - 0.3f;
             if (du * du + dv * dv * 2.25f < 0.0025f) c = glm::vec3(1.f, 0.95f, 0.7f);
@@ -137,13 +140,16 @@ void buildPrototypeScene(Engine& engine) {
 
     std::vector<ObjectTemplate*> segments;
     for (int gap = kLowestLevel; gap < kHighestLevel; ++gap)
-        segments.push_back(&w.addTemplate({"Gate" + std::to_string(gap), {kTemplateX, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
+        segments.push_back(&w.addTemplate({"Gate" + std::to_string(gap),
+                                           {kTemplateX, 0.f, 0.f},
+                                           {1, 0, 0, 0},
+                                           glm::vec3(1.f),
                                            [&w, gap](SceneObject& root) { buildSegment(w, root, gap); }}));
 
     // The ground under the start and behind it; the first streamed segment stands just ahead.
     SceneObject& startGround = w.create("StartGround");
-    solidBlock(w, startGround, "Ground", {40.f, 1.5f, 6.f}, {kTemplateX - kSegmentWidth * 0.5f - 20.f, kGroundTop - 0.75f, 0.f},
-          moss());
+    solidBlock(w, startGround, "Ground", {40.f, 1.5f, 6.f},
+               {kTemplateX - kSegmentWidth * 0.5f - 20.f, kGroundTop - 0.75f, 0.f}, moss());
 
     // The bird.
     SceneObject& bird = createBird(w, {0.f, 2.f, 0.f}, 0.35f);
@@ -191,15 +197,17 @@ void buildPrototypeScene(Engine& engine) {
     markers.setPosition({2.f, 0.f, 0.f});
     markers.addComponent<PlayerXFollower>().player = &bird;
     const Material glow = material("MarkerGlow", {0.7f, 0.9f, 1.f, 1.f}, {0.5f, 0.7f, 0.9f, 0.f});
-    SceneObject& top = meshPart(w, markers, "TopSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kHighestLevel), 0.f});
-    SceneObject& bottom = meshPart(w, markers, "BottomSphere", Mesh::sphere(0.14f, 8, 6), glow, {0.f, static_cast<float>(kLowestLevel), 0.f});
+    SceneObject& top = meshPart(w, markers, "TopSphere", Mesh::sphere(0.14f, 8, 6), glow,
+                                {0.f, static_cast<float>(kHighestLevel), 0.f});
+    SceneObject& bottom = meshPart(w, markers, "BottomSphere", Mesh::sphere(0.14f, 8, 6), glow,
+                                   {0.f, static_cast<float>(kLowestLevel), 0.f});
 
     // Guides at every level for whoever lays out the gates; switched off when the scene starts.
     SceneObject& guides = w.create("LevelGuides");
     guides.addComponent<DeactivateAtStart>();
     for (int level = kLowestLevel; level <= kHighestLevel; ++level)
         meshPart(w, guides, "Level" + std::to_string(level), Mesh::box({60.f, 0.02f, 0.02f}),
-              material("Guide", {1.f, 1.f, 1.f, 0.4f}), {20.f, static_cast<float>(level), 0.f});
+                 material("Guide", {1.f, 1.f, 1.f, 0.4f}), {20.f, static_cast<float>(level), 0.f});
 
     AudioSource& crash = soundObject(w, nullptr, "Sounds", kClipCrash, 0.9f);
     AudioSource& click = soundObject(w, nullptr, "SwitchSound", kClipChirp2, 0.6f);
@@ -243,10 +251,15 @@ void buildPrototypeScene(Engine& engine) {
     TextOverlay& aid = text(w, "ControlAid", {0.5f, 0.03f, 1.f}, std::max(14, shortSide / 30), Alignment::LowerCenter,
                             "Up / Down: change level     Space: lights on / off", {1.f, 1.f, 1.f, 0.95f});
     w.create("ControlAidManager").addComponent<ControlAidManager>().aid = &aid.object();
-    TextOverlay& fingers = text(w, "FingersText", {0.01f, 0.22f, 1.f}, small, Alignment::LowerLeft, "Fingers 0", readout);
+    TextOverlay& fingers =
+        text(w, "FingersText", {0.01f, 0.22f, 1.f}, small, Alignment::LowerLeft, "Fingers 0", readout);
     fingers.object().addComponent<FTouchDemo>().fingersText = &fingers;
-    text(w, "AxesText", {0.01f, 0.18f, 1.f}, small, Alignment::LowerLeft, "", readout).object().addComponent<AxesGuiController>();
-    text(w, "LoadedText", {0.01f, 0.14f, 1.f}, small, Alignment::LowerLeft, "", readout).object().addComponent<LoadedTextScript>();
+    text(w, "AxesText", {0.01f, 0.18f, 1.f}, small, Alignment::LowerLeft, "", readout)
+        .object()
+        .addComponent<AxesGuiController>();
+    text(w, "LoadedText", {0.01f, 0.14f, 1.f}, small, Alignment::LowerLeft, "", readout)
+        .object()
+        .addComponent<LoadedTextScript>();
 
     // Tuning.
     h.godMode = false;

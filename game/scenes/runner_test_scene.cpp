@@ -17,7 +17,9 @@
 namespace vollary {
 namespace {
 
-std::string at(glm::vec2 p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
+std::string at(glm::vec2 p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
 
 // Moves along x while space is held, counts frames and jumps, records the pointer and touches,
 // quits on Q, and on other keys touches the settings, the log (I writes the device identifier),
@@ -80,8 +82,8 @@ private:
     std::vector<std::string> touches;  // "frame id phase x,y" for every touch of every frame
 
 public:
-    VOLLARY_COMPONENT(RunnerProbe, speed, godMode, label, levels, beeper, started, paused, frames, jumps, clicks, pointer,
-                      touches)
+    VOLLARY_COMPONENT(RunnerProbe, speed, godMode, label, levels, beeper, started, paused, frames, jumps, clicks,
+                      pointer, touches)
 };
 
 // One window with a control of each kind the runner can click, and what each answered.

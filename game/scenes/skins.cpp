@@ -54,9 +54,12 @@ void titleLook(GuiSkin& s) {
 // The button that starts the next run stands out in green.
 void tryAgainLook(GuiSkin& s) {
     menuSkinLook(s);
-    static const ImageHandle button = Image::roundedRect("TryAgainButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
-    static const ImageHandle hover = Image::roundedRect("TryAgainButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
-    static const ImageHandle active = Image::roundedRect("TryAgainButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    static const ImageHandle button =
+        Image::roundedRect("TryAgainButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    static const ImageHandle hover =
+        Image::roundedRect("TryAgainButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle active = Image::roundedRect("TryAgainButtonActive", 48, 48, 14,
+                                                         {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     setButtonBackgrounds(s.button, button, hover, active);
     s.button.padding = {18, 18, 12, 12};
     s.button.margin = {8, 8, 10, 10};
@@ -66,9 +69,12 @@ void tryAgainLook(GuiSkin& s) {
 }  // namespace
 
 void menuSkinLook(GuiSkin& s) {
-    static const ImageHandle button = Image::roundedRect("MenuButton", 48, 48, 14, {0.16f, 0.42f, 0.72f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
-    static const ImageHandle hover = Image::roundedRect("MenuButtonHover", 48, 48, 14, {0.22f, 0.52f, 0.84f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
-    static const ImageHandle active = Image::roundedRect("MenuButtonActive", 48, 48, 14, {0.10f, 0.30f, 0.55f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
+    static const ImageHandle button =
+        Image::roundedRect("MenuButton", 48, 48, 14, {0.16f, 0.42f, 0.72f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
+    static const ImageHandle hover =
+        Image::roundedRect("MenuButtonHover", 48, 48, 14, {0.22f, 0.52f, 0.84f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle active =
+        Image::roundedRect("MenuButtonActive", 48, 48, 14, {0.10f, 0.30f, 0.55f, 0.95f}, 3, {0.9f, 0.95f, 1.f, 1.f});
     setButtonBackgrounds(s.button, button, hover, active);
     s.button.border = {14, 14, 14, 14};
     s.button.padding = {16, 16, 10, 10};
@@ -82,9 +88,12 @@ void menuSkinLook(GuiSkin& s) {
     s.label.setTextColor(kText);
     s.toggle.setTextColor(kText);
     // The button that starts a flight stands out in green.
-    static const ImageHandle go = Image::roundedRect("PlayButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
-    static const ImageHandle goHover = Image::roundedRect("PlayButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
-    static const ImageHandle goActive = Image::roundedRect("PlayButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    static const ImageHandle go =
+        Image::roundedRect("PlayButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+    static const ImageHandle goHover =
+        Image::roundedRect("PlayButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle goActive =
+        Image::roundedRect("PlayButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     GuiStyle& primary = s.style("PrimaryButton");
     primary.name = "PrimaryButton";
     primary.normal.background = primary.onNormal.background = go;
@@ -158,7 +167,9 @@ WindowProportions inGameWindowProportions(int screenWidth, int screenHeight) {
     // The game-over window stands a ninth of the free height from the top; it leaves the tube
     // counter's strip at the bottom (a fifth of the short side) free.
     const int tallest = std::min(94, (screenHeight - a / 5 * 9 / 8) * 100 / std::max(screenHeight, 1));
-    auto percentFor = [](int pixels, int side, int cap) { return std::min(cap, (pixels * 100 + side - 1) / std::max(side, 1)); };
+    auto percentFor = [](int pixels, int side, int cap) {
+        return std::min(cap, (pixels * 100 + side - 1) / std::max(side, 1));
+    };
     if (screenWidth > screenHeight)
         return {percentFor(a * 110 / 100 + 60, screenWidth, 94), percentFor(a * 62 / 100 + 130, screenHeight, tallest)};
     return {98, percentFor(a * 115 / 100 + 80, screenHeight, tallest)};
@@ -186,7 +197,8 @@ void fitInGameSpacing(const InGameSkins& s, int shortSide) {
     }
     if (s.title) s.title->label.margin = {4, 4, std::max(2, a / 200), std::max(4, a / 100)};
     if (s.tryAgain) {
-        s.tryAgain->button.padding = {std::max(6, a / 60), std::max(6, a / 60), std::max(4, a / 90), std::max(4, a / 90)};
+        s.tryAgain->button.padding = {std::max(6, a / 60), std::max(6, a / 60), std::max(4, a / 90),
+                                      std::max(4, a / 90)};
         s.tryAgain->button.margin = {8, 8, std::max(4, a / 108), std::max(4, a / 108)};
     }
 }

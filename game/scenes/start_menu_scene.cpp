@@ -53,8 +53,10 @@ void titleLook(GuiSkin& s) {
 
 void backLook(GuiSkin& s) {
     menuLook(s);
-    static const ImageHandle back = Image::roundedRect("BackButton", 48, 48, 14, {0.85f, 0.45f, 0.12f, 0.95f}, 3, {1.f, 0.93f, 0.8f, 1.f});
-    static const ImageHandle backHover = Image::roundedRect("BackButtonHover", 48, 48, 14, {0.95f, 0.55f, 0.2f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
+    static const ImageHandle back =
+        Image::roundedRect("BackButton", 48, 48, 14, {0.85f, 0.45f, 0.12f, 0.95f}, 3, {1.f, 0.93f, 0.8f, 1.f});
+    static const ImageHandle backHover =
+        Image::roundedRect("BackButtonHover", 48, 48, 14, {0.95f, 0.55f, 0.2f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
     s.button.normal.background = s.button.onNormal.background = back;
     s.button.hover.background = s.button.onHover.background = backHover;
     s.label.alignment = Alignment::MiddleCenter;
@@ -94,7 +96,8 @@ void achievementLook(GuiSkin& s) {
 
 void selectLevelLook(GuiSkin& s) {
     menuLook(s);
-    static const ImageHandle cell = Image::roundedRect("LevelCell", 48, 48, 14, {0.2f, 0.6f, 0.3f, 0.95f}, 3, {0.9f, 1.f, 0.9f, 1.f});
+    static const ImageHandle cell =
+        Image::roundedRect("LevelCell", 48, 48, 14, {0.2f, 0.6f, 0.3f, 0.95f}, 3, {0.9f, 1.f, 0.9f, 1.f});
     s.button.normal.background = cell;
 }
 
@@ -147,7 +150,8 @@ ImageHandle levelPicture(int level) {
     const float hue = static_cast<float>(level) / 9.f;
     const glm::vec4 top = mix({0.25f, 0.55f, 0.95f, 1}, {0.12f, 0.10f, 0.35f, 1}, hue);
     const glm::vec4 bottom = mix({0.75f, 0.90f, 1.00f, 1}, {0.85f, 0.45f, 0.35f, 1}, hue);
-    for (int y = 0; y < c.h; ++y) c.rect(0, y, c.w, y + 1, mix(top, bottom, static_cast<float>(y) / static_cast<float>(c.h)));
+    for (int y = 0; y < c.h; ++y)
+        c.rect(0, y, c.w, y + 1, mix(top, bottom, static_cast<float>(y) / static_cast<float>(c.h)));
     c.rect(0, 136, c.w, 160, {0.36f, 0.24f, 0.14f, 1});
     c.rect(0, 132, c.w, 136, {0.30f, 0.62f, 0.22f, 1});
     const int pairs = level + 1;
@@ -175,8 +179,8 @@ ImageHandle helpPicture(int w, int h) {
                static_cast<int>(y + r * 0.8f), {1, 1, 1, 0.9f});
         for (int d = 0; d < static_cast<int>(r * 0.6f); ++d)
             c.rect(static_cast<int>(x - static_cast<float>(d)), static_cast<int>(y - r * 1.2f + static_cast<float>(d)),
-                   static_cast<int>(x + static_cast<float>(d) + 1), static_cast<int>(y - r * 1.2f + static_cast<float>(d) + 1),
-                   {1, 1, 1, 0.9f});
+                   static_cast<int>(x + static_cast<float>(d) + 1),
+                   static_cast<int>(y - r * 1.2f + static_cast<float>(d) + 1), {1, 1, 1, 0.9f});
     }
     return c.image("Help");
 }
@@ -200,17 +204,20 @@ void part(World& w, SceneObject& parent, std::string name, MeshHandle mesh, Mate
 
 void buildShowcaseBird(World& w, SceneObject& bird) {
     const Material wing = mat("BirdWing", {0.95f, 0.55f, 0.12f, 1.f}, {0.06f, 0.03f, 0.f, 0.f});
-    part(w, bird, "Body", Mesh::sphere(0.42f, 16, 12), mat("BirdBody", {0.98f, 0.78f, 0.16f, 1.f}, {0.08f, 0.06f, 0.01f, 0.f}),
-         {0, 0, 0}, {0, 0, 0}, {1.15f, 0.95f, 0.9f});
-    part(w, bird, "Belly", Mesh::sphere(0.3f, 12, 8), mat("BirdBelly", {1.f, 0.93f, 0.7f, 1.f}), {0.12f, -0.12f, -0.12f});
-    part(w, bird, "Beak", Mesh::box({0.26f, 0.12f, 0.18f}), mat("BirdBeak", {0.95f, 0.35f, 0.1f, 1.f}), {0.5f, -0.02f, 0}, {0, 0, -12.f});
+    part(w, bird, "Body", Mesh::sphere(0.42f, 16, 12),
+         mat("BirdBody", {0.98f, 0.78f, 0.16f, 1.f}, {0.08f, 0.06f, 0.01f, 0.f}), {0, 0, 0}, {0, 0, 0},
+         {1.15f, 0.95f, 0.9f});
+    part(w, bird, "Belly", Mesh::sphere(0.3f, 12, 8), mat("BirdBelly", {1.f, 0.93f, 0.7f, 1.f}),
+         {0.12f, -0.12f, -0.12f});
+    part(w, bird, "Beak", Mesh::box({0.26f, 0.12f, 0.18f}), mat("BirdBeak", {0.95f, 0.35f, 0.1f, 1.f}),
+         {0.5f, -0.02f, 0}, {0, 0, -12.f});
     for (float side : {-1.f, 1.f}) {
-        part(w, bird, side < 0 ? "EyeWhiteNear" : "EyeWhiteFar", Mesh::sphere(0.12f, 8, 6), mat("BirdEyeWhite", {1, 1, 1, 1}),
-             {0.28f, 0.16f, 0.27f * side});
-        part(w, bird, side < 0 ? "EyeNear" : "EyeFar", Mesh::sphere(0.06f, 6, 4), mat("BirdEye", {0.05f, 0.05f, 0.08f, 1}),
-             {0.33f, 0.17f, 0.36f * side});
-        part(w, bird, side < 0 ? "WingNear" : "WingFar", Mesh::box({0.5f, 0.07f, 0.38f}), wing, {-0.05f, 0.08f, 0.42f * side},
-             {25.f * side, 0, 10.f});
+        part(w, bird, side < 0 ? "EyeWhiteNear" : "EyeWhiteFar", Mesh::sphere(0.12f, 8, 6),
+             mat("BirdEyeWhite", {1, 1, 1, 1}), {0.28f, 0.16f, 0.27f * side});
+        part(w, bird, side < 0 ? "EyeNear" : "EyeFar", Mesh::sphere(0.06f, 6, 4),
+             mat("BirdEye", {0.05f, 0.05f, 0.08f, 1}), {0.33f, 0.17f, 0.36f * side});
+        part(w, bird, side < 0 ? "WingNear" : "WingFar", Mesh::box({0.5f, 0.07f, 0.38f}), wing,
+             {-0.05f, 0.08f, 0.42f * side}, {25.f * side, 0, 10.f});
     }
     part(w, bird, "Tail", Mesh::box({0.3f, 0.06f, 0.28f}), wing, {-0.5f, 0.1f, 0}, {0, 0, 25.f});
 }
@@ -237,8 +244,8 @@ public:
         m.starW = shortSide / 8;
         m.starH = shortSide / 8;
         // The room around the captions follows the fonts, which follow the short side.
-        for (GuiSkin* s : {m.InGameMenuSkin, m.StartMenuTitleSkin, m.BackButtonSkin, m.RankingButtonsSkin, m.SocialButtonsSkin,
-                           m.StartMenuSelectLevelSkin})
+        for (GuiSkin* s : {m.InGameMenuSkin, m.StartMenuTitleSkin, m.BackButtonSkin, m.RankingButtonsSkin,
+                           m.SocialButtonsSkin, m.StartMenuSelectLevelSkin})
             if (s) fitMenuSpacing(*s, shortSide);
         // The launcher's level picture sits in the room its spacer line keeps free at the top of
         // the window (this skin is not sized by the style pass).
@@ -249,7 +256,8 @@ public:
         if (levelIntro) {
             const float depth = levelIntro->position().z;
             levelIntro->setPosition({0.5f, 1.f - pictureCentre / static_cast<float>(sh), depth});
-            if (auto* image = levelIntro->getComponent<ImageOverlay>()) image->pixelInset = {0.f, 0.f, spacer * 0.9f * 1.5f, spacer * 0.9f};
+            if (auto* image = levelIntro->getComponent<ImageOverlay>())
+                image->pixelInset = {0.f, 0.f, spacer * 0.9f * 1.5f, spacer * 0.9f};
         }
         if (m.helpTexture) m.helpTexture->image = helpPicture(sw, sh);
         if (helpLine) helpLine->fontSize = shortSide / 20;
@@ -313,7 +321,8 @@ void buildStartMenuScene(Engine& engine) {
     helpText.setLocalPosition({0.5f, 0.25f, 1.f});
     auto& helpLine = helpText.addComponent<TextOverlay>();
     // The same words as the hint of the first runs.
-    helpLine.text = "Fly between the tubes.\n" + FirstRunsHint::hintFor(engine.platform().kind()) + "\nTouch the screen to go back.";
+    helpLine.text = "Fly between the tubes.\n" + FirstRunsHint::hintFor(engine.platform().kind()) +
+                    "\nTouch the screen to go back.";
     helpLine.anchor = helpLine.alignment = Alignment::MiddleCenter;
     help.setActive(false);
 

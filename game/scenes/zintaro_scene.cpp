@@ -29,12 +29,13 @@ using namespace zintaro;
 void ground(World& w, SceneObject& root, float localX, float width) {
     const float depth = 2.5f;
     solidBlock(w, root, "Ground", {width, depth, 8.f}, {localX, kGroundTop - depth * 0.5f, 0.f},
-          material("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f}));
+               material("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f}));
 }
 
 void grassAndDecor(World& w, SceneObject& root, float localX, float width) {
-    meshPart(w, root, "Grass", Mesh::box({width, 0.3f, 8.f}), material("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
-         {localX, kGroundTop + 0.15f, 0.f});
+    meshPart(w, root, "Grass", Mesh::box({width, 0.3f, 8.f}),
+             material("Grass", {0.30f, 0.62f, 0.22f, 1.f}, {0.02f, 0.05f, 0.02f, 0.f}),
+             {localX, kGroundTop + 0.15f, 0.f});
 }
 
 // Out of sight above the tubes: a bird that climbs over them touches it and the run ends.
@@ -49,11 +50,13 @@ void tube(World& w, SceneObject& root, std::string name, float bottom, float top
     const Material pipe = material("Pipe", {0.18f, 0.66f, 0.22f, 1.f}, {0.03f, 0.12f, 0.04f, 0.f});
     const Material lip = material("PipeLip", {0.22f, 0.76f, 0.26f, 1.f}, {0.04f, 0.14f, 0.05f, 0.f});
     const float h = top - bottom;
-    SceneObject& t = meshPart(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), pipe, {kTubeLocalX, bottom + h * 0.5f, 0.f});
+    SceneObject& t =
+        meshPart(w, root, name, Mesh::cylinder(kTubeRadius, h, 12), pipe, {kTubeLocalX, bottom + h * 0.5f, 0.f});
     t.addComponent<BoxCollider>().size = {kTubeRadius * 2.f, h, kTubeRadius * 2.f};
     const float lipH = 0.5f;
     const float lipY = lipAtTop ? top - lipH * 0.5f : bottom + lipH * 0.5f;
-    SceneObject& l = meshPart(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), lip, {kTubeLocalX, lipY, 0.f});
+    SceneObject& l =
+        meshPart(w, root, name + "Lip", Mesh::cylinder(kTubeLipRadius, lipH, 12), lip, {kTubeLocalX, lipY, 0.f});
     l.addComponent<BoxCollider>().size = {kTubeLipRadius * 2.f, lipH, kTubeLipRadius * 2.f};
 }
 
@@ -74,7 +77,7 @@ void buildStartSegment(World& w, SceneObject& root) {
     ground(w, root, 0.f, kSegmentWidth);
     // The ground behind the first piece, under the bird's start and restart place.
     solidBlock(w, root, "GroundBehind", {40.f, 2.5f, 8.f}, {-25.f, kGroundTop - 1.25f, 0.f},
-          material("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f}));
+               material("Ground", {0.36f, 0.24f, 0.14f, 1.f}, {0.03f, 0.02f, 0.01f, 0.f}));
     grassAndDecor(w, root, -15.f, 50.f);
     SceneObject& c = w.create("Ceiling", &root);
     c.setLocalPosition({-15.f, kTubeTop + 0.5f, 0.f});
@@ -82,7 +85,8 @@ void buildStartSegment(World& w, SceneObject& root) {
 }
 
 void buildPowerUp(World& w, SceneObject& root) {
-    meshPart(w, root, "Orb", Mesh::sphere(0.35f, 10, 8), material("Energy", {0.6f, 0.85f, 1.f, 1.f}, {0.4f, 0.6f, 0.9f, 0.f}), {0, 0, 0});
+    meshPart(w, root, "Orb", Mesh::sphere(0.35f, 10, 8),
+             material("Energy", {0.6f, 0.85f, 1.f, 1.f}, {0.4f, 0.6f, 0.9f, 0.f}), {0, 0, 0});
     root.addComponent<SphereCollider>().radius = 0.4f;
     root.getComponent<SphereCollider>()->isTrigger = true;
     root.addComponent<Light>(LightType::Point, Colour(0.6f, 0.85f, 1.f, 1.f), 1.5f, 3.f);
@@ -111,10 +115,12 @@ void buildZintaroScene(Engine& engine) {
     scenery.addComponent<Light>(LightType::Directional, Colour(1.f, 0.97f, 0.9f, 1.f), 0.f);
 
     // Templates: the start segment, the tube segments, the power-up.
-    ObjectTemplate& startTpl = w.addTemplate({"StartLevel", {kStartRootX, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
-                                              [&w](SceneObject& root) { buildStartSegment(w, root); }});
-    ObjectTemplate& powerUpTpl = w.addTemplate({"PowerUp", glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f),
-                                                [&w](SceneObject& root) { buildPowerUp(w, root); }});
+    ObjectTemplate& startTpl =
+        w.addTemplate({"StartLevel", {kStartRootX, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& root) {
+                           buildStartSegment(w, root);
+                       }});
+    ObjectTemplate& powerUpTpl = w.addTemplate(
+        {"PowerUp", glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& root) { buildPowerUp(w, root); }});
 
     // The bird and the arcade twins on it.
     SceneObject& bird = createBird(w, {0.f, kBirdStartY, 0.f}, kBirdRadius);
@@ -128,8 +134,12 @@ void buildZintaroScene(Engine& engine) {
     std::vector<ObjectTemplate*> segments;
     int n = 1;
     for (float gap : kGapCentres) {
-        ObjectTemplate& t = w.addTemplate({"Segment" + std::to_string(n++), glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f),
-                                           [&w, gap, mover = &h](SceneObject& root) { buildSegment(w, root, gap, mover); }});
+        ObjectTemplate& t =
+            w.addTemplate({"Segment" + std::to_string(n++),
+                           glm::vec3(0.f),
+                           {1, 0, 0, 0},
+                           glm::vec3(1.f),
+                           [&w, gap, mover = &h](SceneObject& root) { buildSegment(w, root, gap, mover); }});
         segments.push_back(&t);
     }
 

@@ -8,8 +8,8 @@ std::optional<std::string> GameConfig::override_;
 std::string GameStatus::deviceUniqueIdentifier;
 std::string AdventureInfo::LevelThatWantsNextToBeLaunched;
 
-const std::array<std::string, 12> ReadSceneNames::scenes = {
-    "StartMenu", "Zintaro", "Aventura", "1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "1-7", "1-8", "1-9"};
+const std::array<std::string, 12> ReadSceneNames::scenes = {"StartMenu", "Zintaro", "Aventura", "1-1", "1-2", "1-3",
+                                                            "1-4",       "1-5",     "1-6",      "1-7", "1-8", "1-9"};
 
 namespace {
 std::string withoutTrailingSlash(std::string url) {

@@ -33,10 +33,10 @@ inline std::string levelUnlocked(std::string_view sceneName) {
 
 // The earned flags of the achievement catalogue.
 inline constexpr std::string_view AchievementCodes[] = {
-    "Achievement 100",       "Achievement 1000",         "Achievement 100 Times",
-    "Achievement 10 Times",  "Achievement 1500",         "Achievement 20 energy PU in a run",
-    "Achievement 50",        "Achievement 500 Times",    "Achievement5Records",
-    "Achievement debug",     "Achievement Energy 1000",  "Achievement low energy",
+    "Achievement 100",      "Achievement 1000",        "Achievement 100 Times",
+    "Achievement 10 Times", "Achievement 1500",        "Achievement 20 energy PU in a run",
+    "Achievement 50",       "Achievement 500 Times",   "Achievement5Records",
+    "Achievement debug",    "Achievement Energy 1000", "Achievement low energy",
 };
 
 }  // namespace vollary::keys

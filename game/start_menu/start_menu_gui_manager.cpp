@@ -110,7 +110,8 @@ void StartMenuGuiManager::onGui() {
     else if (menu == "AventureLauncher") routine = &StartMenuGuiManager::drawAventureLauncherMenu;
     else if (menu == "SelectLevel") routine = &StartMenuGuiManager::drawSelectLevelMenu;
     if (!routine) return;
-    gui.window(0, rect, [this, routine](int id) { (this->*routine)(id); }, "");
+    gui.window(
+        0, rect, [this, routine](int id) { (this->*routine)(id); }, "");
 }
 
 // ---- Main menu ------------------------------------------------------------------------------
@@ -197,7 +198,8 @@ void StartMenuGuiManager::drawAventureLauncherMenu(int) {
     const int i = launcherLevel();
     if (LevelIntro) {
         if (i >= 0 && i < static_cast<int>(LevelTextures.size()))
-            if (auto* overlay = LevelIntro->getComponent<ImageOverlay>()) overlay->image = LevelTextures[static_cast<size_t>(i)];
+            if (auto* overlay = LevelIntro->getComponent<ImageOverlay>())
+                overlay->image = LevelTextures[static_cast<size_t>(i)];
         LevelIntro->setActive(true);
     }
     gui.beginVertical();
@@ -206,7 +208,8 @@ void StartMenuGuiManager::drawAventureLauncherMenu(int) {
     useSkin(BackButtonSkin);
     if (i >= 0) {
         const std::string& name = LevelNames[static_cast<size_t>(i)];
-        const bool unlocked = i == 0 || e.settings().getInt(keys::levelUnlocked(LevelNames[static_cast<size_t>(i - 1)]), 0) != 0;
+        const bool unlocked =
+            i == 0 || e.settings().getInt(keys::levelUnlocked(LevelNames[static_cast<size_t>(i - 1)]), 0) != 0;
         if (!unlocked) {
             gui.label("Level " + name + " locked");
         } else if (primaryButton(BackButtonSkin, "Play " + name)) {
@@ -228,17 +231,25 @@ void StartMenuGuiManager::loadRanking() {
     RankingObserverObject->State = RankingObserver::REQUEST;
     if (!RanConnector) return;
     switch (rankingToShow) {
-        case 0: RanConnector->DownloadDailyRanking(RankingObserverObject); break;
-        case 1: RanConnector->DownloadWeeklyRanking(RankingObserverObject); break;
-        case 2: RanConnector->DownloadGlobalRanking(RankingObserverObject); break;
-        default: break;
+        case 0:
+            RanConnector->DownloadDailyRanking(RankingObserverObject);
+            break;
+        case 1:
+            RanConnector->DownloadWeeklyRanking(RankingObserverObject);
+            break;
+        case 2:
+            RanConnector->DownloadGlobalRanking(RankingObserverObject);
+            break;
+        default:
+            break;
     }
 }
 
 void StartMenuGuiManager::syncGameWithServer() {
     StoredSettings& s = engine().settings();
     if (QuovaRankingConnector::IsSynchronized(s)) return;
-    if (RanConnector) RanConnector->Sync(s.getInt(keys::Tubes, 0), s.getString(keys::Nick, keys::DefaultNickForServerSync));
+    if (RanConnector)
+        RanConnector->Sync(s.getInt(keys::Tubes, 0), s.getString(keys::Nick, keys::DefaultNickForServerSync));
 }
 
 std::string StartMenuGuiManager::formatScore(float score) {
@@ -528,10 +539,22 @@ void StartMenuGuiManager::setStyles() {
     const int s = toggleImageSide(f);
     ImageHandle on, off;
     switch (s) {
-        case 128: on = toggleOn128x128; off = toggleOff128x128; break;
-        case 64: on = toggleOn64x64; off = toggleOff64x64; break;
-        case 32: on = toggleOn32x32; off = toggleOff32x32; break;
-        default: on = toggleOn16x16; off = toggleOff16x16; break;
+        case 128:
+            on = toggleOn128x128;
+            off = toggleOff128x128;
+            break;
+        case 64:
+            on = toggleOn64x64;
+            off = toggleOff64x64;
+            break;
+        case 32:
+            on = toggleOn32x32;
+            off = toggleOff32x32;
+            break;
+        default:
+            on = toggleOn16x16;
+            off = toggleOff16x16;
+            break;
     }
     t.normal.background = t.hover.background = t.active.background = off;
     t.onNormal.background = t.onHover.background = t.onActive.background = on;
@@ -572,6 +595,8 @@ void StartMenuGuiManager::openLink(const std::string& address) {
 
 void StartMenuGuiManager::useSkin(GuiSkin* skin) { engine().gui().setSkin(skin); }
 
-StarMenuMusicManager* StartMenuGuiManager::musicManager() const { return object().getComponent<StarMenuMusicManager>(); }
+StarMenuMusicManager* StartMenuGuiManager::musicManager() const {
+    return object().getComponent<StarMenuMusicManager>();
+}
 
 }  // namespace vollary

@@ -119,7 +119,8 @@ public:
 
 private:
     // The rows' texts of the download on screen, built once when it is first drawn done.
-    const std::vector<std::string>& rankingRowTexts(const std::shared_ptr<RankingObserver>& obs, const std::string& separator);
+    const std::vector<std::string>& rankingRowTexts(const std::shared_ptr<RankingObserver>& obs,
+                                                    const std::string& separator);
     std::shared_ptr<RankingObserver> rowTextsOf_;
     std::string rowTextsSeparator_;
     std::vector<std::string> rowTexts_;

@@ -18,17 +18,17 @@ TEST_P(ServerTest, ConcurrentPostsAndDownloadsAllSucceed) {
             for (int i = 0; i < kPlayersPerThread; ++i) {
                 const int id = t * kPlayersPerThread + i;
                 const std::string token = "dev-" + std::to_string(id);
-                const auto post = client.Get(("/game/score/1?token=" + token + "&name=N" + std::to_string(id) +
-                                              "&points=" + std::to_string(id) + "&os=linux&mode=Arcade&dead=True&stage=")
-                                                 .c_str());
+                const auto post =
+                    client.Get(("/game/score/1?token=" + token + "&name=N" + std::to_string(id) +
+                                "&points=" + std::to_string(id) + "&os=linux&mode=Arcade&dead=True&stage=")
+                                   .c_str());
                 // Every thread also pushes one shared player's score up.
-                const auto shared = client.Get(("/game/score/1?token=shared&name=S&points=" + std::to_string(1000 + id) +
-                                                "&mode=Arcade").c_str());
+                const auto shared = client.Get(
+                    ("/game/score/1?token=shared&name=S&points=" + std::to_string(1000 + id) + "&mode=Arcade").c_str());
                 const auto down = client.Get(("/game/ranking/global/1?token=" + token).c_str());
                 if (!post || post->status != 200 || !shared || shared->status != 200 || !down || down->status != 200)
                     ++failures;
-                else if (json::parse(down->body).at("my_position").get<int>() < 1)
-                    ++failures;
+                else if (json::parse(down->body).at("my_position").get<int>() < 1) ++failures;
             }
         });
     }

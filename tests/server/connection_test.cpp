@@ -250,7 +250,8 @@ TEST_F(ConnectionTest, PipelinedRequestsAreAnsweredInOrder) {
     RawClient client(port_);
     std::string batch;
     for (int i = 0; i < 20; ++i)
-        batch += getRequest("/game/score/1?token=p" + std::to_string(i) + "&points=" + std::to_string(100 - i) + "&mode=Arcade");
+        batch += getRequest("/game/score/1?token=p" + std::to_string(i) + "&points=" + std::to_string(100 - i) +
+                            "&mode=Arcade");
     batch += getRequest("/game/ranking/global/1?token=p19");
     batch += getRequest("/nowhere");
     batch += getRequest("/game/score/1?token=p0&points=x");
@@ -291,9 +292,8 @@ TEST_F(ConnectionTest, AHalfClosedRequestIsAnsweredOnceAndStoredOnce) {
 
 TEST_F(ConnectionTest, ConnectionCloseAndHttp10EndTheConnectionAfterTheReply) {
     serve(shortDeadlines());
-    for (const std::string& request :
-         {getRequest("/game/ranking/global/1?token=t", "Connection: close\r\n"),
-          std::string("GET /game/ranking/global/1?token=t HTTP/1.0\r\n\r\n")}) {
+    for (const std::string& request : {getRequest("/game/ranking/global/1?token=t", "Connection: close\r\n"),
+                                       std::string("GET /game/ranking/global/1?token=t HTTP/1.0\r\n\r\n")}) {
         SCOPED_TRACE(request);
         RawClient client(port_);
         client.send(request);

@@ -69,9 +69,9 @@ TEST_P(ServerTest, EmptyBoardHasNoRowsAndPositionZero) {
 }
 
 TEST_P(ServerTest, UnknownPathsAndMethodsGet404WithStatusMinusOne) {
-    for (const char* path : {"/", "/game", "/game/score", "/game/ranking/month/1?token=t", "/game/ranking/global",
-                             "/game/ranking/global/1/extra?token=t", "/user/name/1", "/game/score/1/x?token=t&points=1",
-                             "/favicon.ico"}) {
+    for (const char* path :
+         {"/", "/game", "/game/score", "/game/ranking/month/1?token=t", "/game/ranking/global",
+          "/game/ranking/global/1/extra?token=t", "/user/name/1", "/game/score/1/x?token=t&points=1", "/favicon.ico"}) {
         SCOPED_TRACE(path);
         const Reply r = get(path);
         EXPECT_EQ(r.status, 404);
@@ -91,7 +91,8 @@ TEST_P(ServerTest, DataSurvivesARestart) {
     startServer({1});
     score("c", "Cid", 25);
     const Reply r = ranking("global", "c");
-    EXPECT_EQ(rows(r), (std::vector<std::tuple<int, std::string, int>>{{1, "Ann", 30}, {2, "Cid", 25}, {3, "Bob", 20}}));
+    EXPECT_EQ(rows(r),
+              (std::vector<std::tuple<int, std::string, int>>{{1, "Ann", 30}, {2, "Cid", 25}, {3, "Bob", 20}}));
     EXPECT_EQ(r.body.at("my_position"), 2);
 }
 

@@ -38,7 +38,8 @@ public:
         for (const auto& [t, points] : order)
             if (distinct.empty() || distinct.back() != points) distinct.push_back(points);
         auto positionOf = [&](std::int64_t points) {
-            return static_cast<std::int64_t>(std::find(distinct.begin(), distinct.end(), points) - distinct.begin()) + 1;
+            return static_cast<std::int64_t>(std::find(distinct.begin(), distinct.end(), points) - distinct.begin()) +
+                   1;
         };
         RankingView view;
         auto add = [&](std::size_t i) {
@@ -51,7 +52,8 @@ public:
             const auto index = static_cast<std::size_t>(me - order.begin());
             view.myPosition = positionOf(me->second);
             if (index >= 10)
-                for (std::size_t i = std::max<std::size_t>(10, index - 2); i <= std::min(order.size() - 1, index + 2); ++i)
+                for (std::size_t i = std::max<std::size_t>(10, index - 2); i <= std::min(order.size() - 1, index + 2);
+                     ++i)
                     add(i);
         }
         return view;
@@ -115,8 +117,8 @@ TEST_P(ServerTest, RandomPostsAndReadsMatchAPlainModel) {
             const std::string reader = "player-" + std::to_string(pick(45));  // some never played
             const RankingView got = storage_->ranking(1, board, t, reader);
             const RankingView want = model.ranking(board, t, reader);
-            ASSERT_EQ(describe(got), describe(want)) << "step " << step << ", " << boardName(board) << " board, "
-                                                     << reader;
+            ASSERT_EQ(describe(got), describe(want))
+                << "step " << step << ", " << boardName(board) << " board, " << reader;
         }
     }
     EXPECT_EQ(reads, 1800);

@@ -26,12 +26,10 @@ TEST(RankingPeriod, WeeksAreKeyedByTheirIsoMonday) {
         year_month_day monday;
     };
     const std::vector<Case> cases{
-        {year(2024) / 3 / 11, year(2024) / 3 / 11},  // Monday
-        {year(2024) / 3 / 17, year(2024) / 3 / 11},  // Sunday
-        {year(2024) / 3 / 18, year(2024) / 3 / 18},
-        {year(2021) / 1 / 1, year(2020) / 12 / 28},  // 2020-W53
-        {year(2021) / 1 / 3, year(2020) / 12 / 28},
-        {year(2021) / 1 / 4, year(2021) / 1 / 4},    // 2021-W01
+        {year(2024) / 3 / 11, year(2024) / 3 / 11},                                              // Monday
+        {year(2024) / 3 / 17, year(2024) / 3 / 11},                                              // Sunday
+        {year(2024) / 3 / 18, year(2024) / 3 / 18}, {year(2021) / 1 / 1, year(2020) / 12 / 28},  // 2020-W53
+        {year(2021) / 1 / 3, year(2020) / 12 / 28}, {year(2021) / 1 / 4, year(2021) / 1 / 4},    // 2021-W01
         {year(2025) / 1 / 1, year(2024) / 12 / 30},  // 2025-W01 starts in 2024
         {year(1970) / 1 / 1, year(1969) / 12 / 29},  // before the epoch's day 0
     };

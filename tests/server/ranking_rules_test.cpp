@@ -104,13 +104,13 @@ TEST_P(NeighbourTest, ReplyHoldsTheTopTenAndUpToTwoRowsAroundThePlayer) {
         std::vector<int> positions;
     };
     const std::vector<Case> cases{
-        {5, top},                           // inside the top ten: nothing more
-        {10, top},                          // last of the top ten
-        {11, with({11, 12, 13})},           // the rows above are already shown
+        {5, top},                  // inside the top ten: nothing more
+        {10, top},                 // last of the top ten
+        {11, with({11, 12, 13})},  // the rows above are already shown
         {12, with({11, 12, 13, 14})},
         {50, with({48, 49, 50, 51, 52})},
         {59, with({57, 58, 59, 60})},
-        {60, with({58, 59, 60})},           // the last row has nothing below
+        {60, with({58, 59, 60})},  // the last row has nothing below
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("player at " + std::to_string(c.player));

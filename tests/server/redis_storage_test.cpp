@@ -92,7 +92,8 @@ TEST_P(SharedRedisTest, PostsThroughBothServersAtOnceAreAllCounted) {
             httplib::Client client("127.0.0.1", t % 2 ? port_ : secondPort_);
             for (int i = 0; i < 25; ++i) {
                 const auto res = client.Get(("/game/score/1?token=p" + std::to_string(t * 25 + i) +
-                                             "&points=" + std::to_string(t * 25 + i) + "&mode=Arcade").c_str());
+                                             "&points=" + std::to_string(t * 25 + i) + "&mode=Arcade")
+                                                .c_str());
                 if (!res || res->status != 200) ++failures;
             }
         });
@@ -116,7 +117,7 @@ TEST_P(SharedRedisTest, DayAndWeekWindowsExpireADayAfterTheyEnd) {
         for (const auto& key : keys) out.push_back(redis.client().run(RedisCommand::of({"TTL", key}, key)).integer);
         return out;
     };
-    const long long day = 6 * 3600 + 24 * 3600;          // to midnight, then a day more
+    const long long day = 6 * 3600 + 24 * 3600;              // to midnight, then a day more
     const long long week = (2 * 24 + 6) * 3600 + 24 * 3600;  // to Monday 00:00, then a day more
     for (long long t : ttl(Board::Day)) EXPECT_NEAR(t, day, 60);
     for (long long t : ttl(Board::Week)) EXPECT_NEAR(t, week, 60);
@@ -206,15 +207,12 @@ TEST_P(RedisFailureTest, UnderLoadARestartOfRedisGivesOnly503sAndThenServiceAgai
             client.set_read_timeout(30, 0);
             for (int i = 0; !done; ++i) {
                 const std::string target = i % 2 ? "/game/ranking/day/1?token=t" + std::to_string(t)
-                                                 : "/game/score/1?token=t" + std::to_string(t) + "&points=" +
-                                                       std::to_string(i) + "&mode=Arcade";
+                                                 : "/game/score/1?token=t" + std::to_string(t) +
+                                                       "&points=" + std::to_string(i) + "&mode=Arcade";
                 const auto res = client.Get(target.c_str());
-                if (res && res->status == 200)
-                    ++ok;
-                else if (res && res->status == 503)
-                    ++unavailable;
-                else
-                    ++other;
+                if (res && res->status == 200) ++ok;
+                else if (res && res->status == 503) ++unavailable;
+                else ++other;
             }
         });
     }
@@ -252,7 +250,7 @@ TEST_P(RedisClusterFailureTest, ANodeDownGives503AndTheClusterServesAgainWhenItI
     for (std::size_t n = 0; n < cluster_->size(); ++n) {
         // A node counts only the keys it holds.
         const auto reply = vollary::testing::redisInlineCommand(cluster_->node(n).port(),
-                                                                 "CLUSTER COUNTKEYSINSLOT " + std::to_string(slot));
+                                                                "CLUSTER COUNTKEYSINSLOT " + std::to_string(slot));
         if (reply.rfind(":0", 0) != 0 && reply.rfind(":", 0) == 0) owner = n;
     }
     ASSERT_LT(owner, cluster_->size());

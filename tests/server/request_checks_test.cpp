@@ -16,7 +16,7 @@ TEST(RequestChecks, Utf8LengthCountsCodePointsAndRejectsMalformedText) {
         {"Zo\xC3\xAB", 3},
         {"\xE2\x9C\x88", 1},
         {"\xF0\x9F\x90\xA6", 1},
-        {"\xF4\x8F\xBF\xBF", 1},            // U+10FFFF
+        {"\xF4\x8F\xBF\xBF", 1},  // U+10FFFF
         {std::string("a\0b", 3), 3},
         {"\xFF", std::nullopt},
         {"\x80", std::nullopt},              // stray continuation byte
@@ -27,7 +27,7 @@ TEST(RequestChecks, Utf8LengthCountsCodePointsAndRejectsMalformedText) {
         {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
         {"\xC3", std::nullopt},              // cut short
         {"\xE2\x9C", std::nullopt},
-        {"\xC3\x28", std::nullopt},          // bad continuation
+        {"\xC3\x28", std::nullopt},  // bad continuation
     };
     for (const auto& c : cases) EXPECT_EQ(utf8Length(c.text), c.length) << testing::PrintToString(c.text);
 }

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
 #include <atomic>
-#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/ranking_server.h"
@@ -60,9 +60,12 @@ enum class Backend { Sqlite, Redis, RedisCluster };
 
 inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
     switch (info.param) {
-    case Backend::Sqlite: return "Sqlite";
-    case Backend::Redis: return "Redis";
-    case Backend::RedisCluster: return "RedisCluster";
+        case Backend::Sqlite:
+            return "Sqlite";
+        case Backend::Redis:
+            return "Redis";
+        case Backend::RedisCluster:
+            return "RedisCluster";
     }
     return "Unknown";
 }
@@ -89,10 +92,8 @@ protected:
         dir_ = freshDirectory();
         if (GetParam() != Backend::Sqlite) {
             if (!vollary::testing::redisServerProgram()) GTEST_SKIP() << "redis-server is not installed";
-            if (GetParam() == Backend::Redis)
-                redis_ = std::make_unique<vollary::testing::RedisProcess>(dir_ / "redis");
-            else
-                cluster_ = std::make_unique<vollary::testing::RedisCluster>(dir_ / "cluster");
+            if (GetParam() == Backend::Redis) redis_ = std::make_unique<vollary::testing::RedisProcess>(dir_ / "redis");
+            else cluster_ = std::make_unique<vollary::testing::RedisCluster>(dir_ / "cluster");
         }
         startServer({1});
     }
@@ -155,7 +156,8 @@ protected:
     }
     // The score request as the game writes it; mode left out when empty-optional.
     Reply score(const std::string& token, const std::string& name, std::int64_t points,
-                std::optional<std::string> mode = std::string("Arcade"), int game = 1, const std::string& os = "android") {
+                std::optional<std::string> mode = std::string("Arcade"), int game = 1,
+                const std::string& os = "android") {
         std::string q = "/game/score/" + std::to_string(game) + "?token=" + encode(token) + "&name=" + encode(name) +
                         "&points=" + std::to_string(points) + "&os=" + encode(os);
         if (mode) q += "&mode=" + encode(*mode);
@@ -170,7 +172,8 @@ protected:
     static std::vector<std::tuple<int, std::string, int>> rows(const Reply& r) {
         std::vector<std::tuple<int, std::string, int>> out;
         for (const auto& row : r.body.at("ranking"))
-            out.emplace_back(row.at("position").get<int>(), row.at("name").get<std::string>(), row.at("points").get<int>());
+            out.emplace_back(row.at("position").get<int>(), row.at("name").get<std::string>(),
+                             row.at("points").get<int>());
         return out;
     }
     static std::vector<int> positions(const Reply& r) {
@@ -202,7 +205,8 @@ protected:
     std::unique_ptr<RankingServer> server_;
     int port_ = 0;
     std::atomic<std::int64_t> nowSeconds_{
-        std::chrono::duration_cast<std::chrono::seconds>(at(std::chrono::year(2024) / 3 / 15).time_since_epoch()).count()};
+        std::chrono::duration_cast<std::chrono::seconds>(at(std::chrono::year(2024) / 3 / 15).time_since_epoch())
+            .count()};
     std::mutex logMutex_;
     std::vector<std::string> log_;
 };

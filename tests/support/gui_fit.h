@@ -25,8 +25,9 @@ inline std::vector<std::string> clippedText(const Gui& gui) {
         const bool down = !scrolled && (c.rect.y < k.y - 0.5f || c.rect.bottom() > k.bottom() + 0.5f);
         if (across || down)
             out.push_back("'" + c.text + "' at [" + std::to_string(c.rect.x) + ", " + std::to_string(c.rect.y) + ", " +
-                          std::to_string(c.rect.w) + ", " + std::to_string(c.rect.h) + "] cut by [" + std::to_string(k.x) +
-                          ", " + std::to_string(k.y) + ", " + std::to_string(k.w) + ", " + std::to_string(k.h) + "]");
+                          std::to_string(c.rect.w) + ", " + std::to_string(c.rect.h) + "] cut by [" +
+                          std::to_string(k.x) + ", " + std::to_string(k.y) + ", " + std::to_string(k.w) + ", " +
+                          std::to_string(k.h) + "]");
     }
     return out;
 }
@@ -38,8 +39,9 @@ inline std::vector<std::string> wrappedButtons(const Gui& gui) {
         if (c.kind != "button" || c.text.empty()) continue;
         int lines = 0;
         for (const GuiDrawCommand& d : gui.drawList().commands)
-            if (d.kind == GuiDrawCommand::Kind::Text && d.rect.y >= c.rect.y - 0.5f && d.rect.bottom() <= c.rect.bottom() + 0.5f &&
-                d.rect.x >= c.rect.x - 0.5f && d.rect.right() <= c.rect.right() + 0.5f && c.text.find(d.text) != std::string::npos)
+            if (d.kind == GuiDrawCommand::Kind::Text && d.rect.y >= c.rect.y - 0.5f &&
+                d.rect.bottom() <= c.rect.bottom() + 0.5f && d.rect.x >= c.rect.x - 0.5f &&
+                d.rect.right() <= c.rect.right() + 0.5f && c.text.find(d.text) != std::string::npos)
                 ++lines;
         if (lines > 1) out.push_back("'" + c.text + "' on " + std::to_string(lines) + " lines");
     }

@@ -82,7 +82,8 @@ const nlohmann::json* findObject(const nlohmann::json& snapshot, const std::stri
     return nullptr;
 }
 
-const nlohmann::json* findComponent(const nlohmann::json& snapshot, const std::string& path, const std::string& component) {
+const nlohmann::json* findComponent(const nlohmann::json& snapshot, const std::string& path,
+                                    const std::string& component) {
     const auto* o = findObject(snapshot, path);
     if (!o || !(*o)["components"].contains(component)) return nullptr;
     return &(*o)["components"][component];

@@ -38,7 +38,8 @@ HeadlessResult runHeadless(std::vector<std::string> args, const std::string& scr
 // Objects of a snapshot by path.
 const nlohmann::json* findObject(const nlohmann::json& snapshot, const std::string& path);
 // A component's fields in a snapshot: snapshot.objects[path].components[component].
-const nlohmann::json* findComponent(const nlohmann::json& snapshot, const std::string& path, const std::string& component);
+const nlohmann::json* findComponent(const nlohmann::json& snapshot, const std::string& path,
+                                    const std::string& component);
 // The gui controls of a snapshot with this exact text.
 std::vector<nlohmann::json> controlsWithText(const nlohmann::json& snapshot, const std::string& text);
 

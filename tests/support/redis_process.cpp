@@ -116,7 +116,8 @@ std::string redisInlineCommand(int port, const std::string& command, millisecond
 }
 
 RedisProcess::RedisProcess(std::filesystem::path dir, std::vector<std::string> extraArgs)
-    : dir_(std::move(dir)), extraArgs_(std::move(extraArgs)) {
+    : dir_(std::move(dir)),
+      extraArgs_(std::move(extraArgs)) {
     std::filesystem::create_directories(dir_);
     // A port that was free may be taken before the server binds it; try a few.
     for (int attempt = 0;; ++attempt) {
@@ -135,9 +136,21 @@ RedisProcess::~RedisProcess() { stop(); }
 void RedisProcess::launch() {
     const auto program = redisServerProgram();
     if (!program) throw std::runtime_error("redis-server is not installed");
-    std::vector<std::string> args{program->string(), "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                                  "--dir", dir_.string(), "--appendonly", "yes", "--save", "",
-                                  "--daemonize", "no", "--protected-mode", "no"};
+    std::vector<std::string> args{program->string(),
+                                  "--port",
+                                  std::to_string(port_),
+                                  "--bind",
+                                  "127.0.0.1",
+                                  "--dir",
+                                  dir_.string(),
+                                  "--appendonly",
+                                  "yes",
+                                  "--save",
+                                  "",
+                                  "--daemonize",
+                                  "no",
+                                  "--protected-mode",
+                                  "no"};
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     pid_ = spawn(args, dir_ / "redis.log");
     const auto end = steady_clock::now() + seconds(20);
@@ -220,7 +233,8 @@ bool RedisCluster::waitHealthy(milliseconds deadline) {
     while (steady_clock::now() < end) {
         bool ok = true;
         for (const auto& n : nodes_)
-            if (n->running() && redisInlineCommand(n->port(), "CLUSTER INFO").find("cluster_state:ok") == std::string::npos)
+            if (n->running() &&
+                redisInlineCommand(n->port(), "CLUSTER INFO").find("cluster_state:ok") == std::string::npos)
                 ok = false;
         if (ok) return true;
         std::this_thread::sleep_for(milliseconds(50));

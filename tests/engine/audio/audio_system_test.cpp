@@ -20,7 +20,10 @@ class FakeDevice : public AudioDevice {
 public:
     explicit FakeDevice(bool fail = false) : fail_(fail) {}
     bool open(int, MixFn mix, std::string& error) override {
-        if (fail_) { error = "no card"; return false; }
+        if (fail_) {
+            error = "no card";
+            return false;
+        }
         mix_ = std::move(mix);
         return true;
     }
@@ -54,7 +57,9 @@ protected:
         return out;
     }
     // 0.5 everywhere: easy to read back through the mixer (below the soft-clip knee).
-    void addFlat(const char* name, size_t frames) { audio.addClip(makeClip(name, frames, [](size_t) { return 0.5f; })); }
+    void addFlat(const char* name, size_t frames) {
+        audio.addClip(makeClip(name, frames, [](size_t) { return 0.5f; }));
+    }
 
     World world;
     AudioSystem audio;

@@ -68,7 +68,7 @@ TEST(Synth, DurationsFitTheirUse) {
 
 TEST(Synth, SameSamplesOnEveryCall) {
     const std::vector<std::function<AudioClip()>> makers{
-        [] { return synthChirp(0); }, [] { return synthChirp(1); }, [] { return synthChirp(2); },
+        [] { return synthChirp(0); }, [] { return synthChirp(1); },    [] { return synthChirp(2); },
         [] { return synthCrash(); },  [] { return synthMenuMusic(); }, [] { return synthFlightMusic(); }};
     for (size_t i = 0; i < makers.size(); ++i) {
         SCOPED_TRACE(builtins()[i].name);
@@ -96,9 +96,9 @@ TEST(Synth, LoopsJoinWithoutAJump) {
         // The step across the loop point is no bigger than the steps inside the music.
         float maxStep = 0;
         for (size_t i = 1; i < c.frames(); ++i)
-            for (int ch = 0; ch < 2; ++ch) maxStep = std::max(maxStep, std::fabs(c.sample(i, ch) - c.sample(i - 1, ch)));
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_LE(std::fabs(c.sample(0, ch) - c.sample(c.frames() - 1, ch)), maxStep);
+            for (int ch = 0; ch < 2; ++ch)
+                maxStep = std::max(maxStep, std::fabs(c.sample(i, ch) - c.sample(i - 1, ch)));
+        for (int ch = 0; ch < 2; ++ch) EXPECT_LE(std::fabs(c.sample(0, ch) - c.sample(c.frames() - 1, ch)), maxStep);
         // Sound is going on at the loop point: no gap of silence.
         EXPECT_GT(test::rms(c.samples, 0, 4800), 0.01);
         EXPECT_GT(test::rms(c.samples, c.samples.size() - 4800), 0.01);

@@ -44,8 +44,8 @@ TEST(GuiDump, ControlsAreListedInDrawingOrderWithTheirStyle) {
     const auto& s = b["style"];
     std::vector<std::string> styleKeys;
     for (const auto& [k, v] : s.items()) styleKeys.push_back(k);
-    EXPECT_EQ(styleKeys, (std::vector<std::string>{"fontSize", "fixedWidth", "fixedHeight", "padding", "margin", "border",
-                                                   "alignment", "textColor"}));
+    EXPECT_EQ(styleKeys, (std::vector<std::string>{"fontSize", "fixedWidth", "fixedHeight", "padding", "margin",
+                                                   "border", "alignment", "textColor"}));
     EXPECT_EQ(s["fontSize"], 98);
     EXPECT_EQ(s["padding"], nlohmann::ordered_json::parse("[1, 2, 3, 4]"));
     EXPECT_EQ(s["margin"], nlohmann::ordered_json::parse("[5, 6, 7, 8]"));
@@ -111,10 +111,18 @@ TEST(GuiFind, ByCaptionKindAndNth) {
     };
     const GuiRect cell0 = h.control("grid").cells[0].rect;
     const Case cases[] = {
-        {"", 0, rectOf("label", 0)},      {"", 1, rectOf("button", 0)},    {"", 2, cell0},
-        {"", 3, rectOf("button", 1)},     {"", 4, rectOf("textfield", 0)}, {"", 5, std::nullopt},
-        {"button", 0, rectOf("button", 0)}, {"button", 1, rectOf("button", 1)}, {"button", 2, std::nullopt},
-        {"grid", 0, cell0},               {"textfield", 0, rectOf("textfield", 0)}, {"toggle", 0, std::nullopt},
+        {"", 0, rectOf("label", 0)},
+        {"", 1, rectOf("button", 0)},
+        {"", 2, cell0},
+        {"", 3, rectOf("button", 1)},
+        {"", 4, rectOf("textfield", 0)},
+        {"", 5, std::nullopt},
+        {"button", 0, rectOf("button", 0)},
+        {"button", 1, rectOf("button", 1)},
+        {"button", 2, std::nullopt},
+        {"grid", 0, cell0},
+        {"textfield", 0, rectOf("textfield", 0)},
+        {"toggle", 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.nth));

@@ -130,7 +130,10 @@ TEST(GuiToggle, TickedToggleUsesTheOnStates) {
     GuiSkin& skin = h.gui.defaultSkin();
     skin.toggle.normal.textColor = {1, 0, 0, 1};
     skin.toggle.onNormal.textColor = {0, 1, 0, 1};
-    h.frame([&] { h.gui.toggle(true, "on"); h.gui.toggle(false, "off"); });
+    h.frame([&] {
+        h.gui.toggle(true, "on");
+        h.gui.toggle(false, "off");
+    });
     EXPECT_EQ(h.control("toggle", 0).textColor, glm::vec4(0, 1, 0, 1));
     EXPECT_EQ(h.control("toggle", 1).textColor, glm::vec4(1, 0, 0, 1));
 }
@@ -184,12 +187,18 @@ TEST(GuiTextField, MaximumLengthInCharacters) {
     s.maxLength = 5;
     s.frame();
     s.click(*s.h.gui.findControl("", "textfield", 0));
-    s.h.input.type("abc\xc3\xb1" "defgh");
+    s.h.input.type(
+        "abc\xc3\xb1"
+        "defgh");
     s.frame();
-    EXPECT_EQ(s.nick, "abc\xc3\xb1" "d");
+    EXPECT_EQ(s.nick,
+              "abc\xc3\xb1"
+              "d");
     s.h.input.type("x");
     s.frame();
-    EXPECT_EQ(s.nick, "abc\xc3\xb1" "d");
+    EXPECT_EQ(s.nick,
+              "abc\xc3\xb1"
+              "d");
 }
 
 TEST(GuiTextField, ClickElsewhereTakesTheFocusAway) {

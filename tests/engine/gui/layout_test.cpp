@@ -8,7 +8,9 @@ namespace {
 using test::GuiHarness;
 
 float lineH(int px) { return std::ceil(Font::get(FontFace::Regular).lineHeight(static_cast<float>(px)) - 1e-3f); }
-float textW(const char* s, int px) { return std::ceil(Font::get(FontFace::Regular).measureLine(s, static_cast<float>(px)) - 1e-3f); }
+float textW(const char* s, int px) {
+    return std::ceil(Font::get(FontFace::Regular).measureLine(s, static_cast<float>(px)) - 1e-3f);
+}
 
 TEST(GuiLayout, WindowRectIsTheOneGivenAndContentsStackInsideItsPadding) {
     GuiHarness h;

@@ -106,8 +106,8 @@ TEST_F(HttpClientTest, RefusedConnectionIsAnError) {
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpoken) {
-    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "127.0.0.1/x",
-                            "javascript:alert(1)"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "127.0.0.1/x", "javascript:alert(1)"}) {
         auto req = client.get(url);
         EXPECT_TRUE(req->done()) << url;
         EXPECT_FALSE(req->error().empty()) << url;

@@ -6,7 +6,8 @@ namespace vollary {
 namespace {
 
 TEST(JsonReader, TextThatHoldsNoJsonGivesNothing) {
-    for (const char* text : {"", "   ", "not json", "{", "{\"a\":}", "{} trailing", "[1,]", "\"\xFF\"", "<html></html>"})
+    for (const char* text :
+         {"", "   ", "not json", "{", "{\"a\":}", "{} trailing", "[1,]", "\"\xFF\"", "<html></html>"})
         EXPECT_FALSE(JsonNode::parse(text).has_value()) << text;
 }
 
@@ -27,8 +28,8 @@ TEST(JsonReader, MissingKeysReadAsDefaults) {
     EXPECT_EQ((*json)["nope"].asInt(), 0);
     EXPECT_EQ((*json)["nope"].asText(), "");
     EXPECT_EQ((*json)["o"]["b"].asText(), "x");
-    EXPECT_TRUE((*json)["a"]["b"].missing());  // key lookup in a number
-    EXPECT_TRUE((*json)[size_t{0}].missing()); // index into an object
+    EXPECT_TRUE((*json)["a"]["b"].missing());   // key lookup in a number
+    EXPECT_TRUE((*json)[size_t{0}].missing());  // index into an object
 }
 
 TEST(JsonReader, IntegerReading) {
@@ -36,11 +37,21 @@ TEST(JsonReader, IntegerReading) {
         const char* value;
         int expected;
     } cases[] = {
-        {"1234", 1234},       {"-7", -7},          {"0", 0},
-        {"12.5", 0},          {"12.0", 0},         {"\"12\"", 0},
-        {"\"abc\"", 0},       {"true", 0},         {"null", 0},
-        {"[1]", 0},           {"{}", 0},           {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999999999999", 0},
+        {"1234", 1234},
+        {"-7", -7},
+        {"0", 0},
+        {"12.5", 0},
+        {"12.0", 0},
+        {"\"12\"", 0},
+        {"\"abc\"", 0},
+        {"true", 0},
+        {"null", 0},
+        {"[1]", 0},
+        {"{}", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"99999999999999999999", 0},
     };
     for (const auto& c : cases) {
         auto json = JsonNode::parse(std::string("{\"v\": ") + c.value + "}");

@@ -22,7 +22,7 @@ public:
         std::string contentType = "application/json";
         // Held back until release() (or the server stops): a reply that never comes in time.
         bool hold = false;
-        std::string location;  // a Location header, for redirects
+        std::string location;                // a Location header, for redirects
         std::chrono::milliseconds delay{0};  // the reply leaves this long after the request came
 
         static Reply after(std::chrono::milliseconds delay, std::string body) {
@@ -54,7 +54,8 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() is ignored until the accept loop runs, so wait for it.
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestServer() {
         release();
@@ -72,7 +73,9 @@ public:
         std::lock_guard lock(mutex_);
         replies_[path] = std::move(r);
     }
-    void reply(const std::string& path, int status, std::string body) { reply(path, Reply::with(status, std::move(body))); }
+    void reply(const std::string& path, int status, std::string body) {
+        reply(path, Reply::with(status, std::move(body)));
+    }
 
     // Lets held replies go.
     void release() {

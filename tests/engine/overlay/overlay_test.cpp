@@ -26,7 +26,8 @@ TEST(Overlay, DumpListsEveryOverlayWithItsFields) {
     ASSERT_EQ(d.size(), 2u);
     std::vector<std::string> keys;
     for (const auto& [k, v] : d[0].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"object", "kind", "text", "fontSize", "color", "position", "pixelInset", "active"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"object", "kind", "text", "fontSize", "color", "position", "pixelInset",
+                                              "active"}));
     EXPECT_EQ(d[0]["object"], "AchievementTitleText");
     EXPECT_EQ(d[0]["kind"], "text");
     EXPECT_EQ(d[0]["text"], "First Flight");
@@ -60,7 +61,8 @@ TEST(Overlay, TextResolvesFromScreenUnitsWithTheAnchor) {
         Alignment anchor;
         float fx, fy;  // fraction of the text box left of / above the point
     };
-    const Case cases[] = {{Alignment::UpperLeft, 0, 0}, {Alignment::MiddleCenter, 0.5f, 0.5f}, {Alignment::LowerRight, 1, 1}};
+    const Case cases[] = {
+        {Alignment::UpperLeft, 0, 0}, {Alignment::MiddleCenter, 0.5f, 0.5f}, {Alignment::LowerRight, 1, 1}};
     const float w = Font::get(FontFace::Regular).measureLine("12", 40);
     const float h = Font::get(FontFace::Regular).lineHeight(40);
     for (const auto& c : cases) {

@@ -149,11 +149,12 @@ Trace fly(int farColliders) {
         far.setPosition({x, y, 0.f});
         far.addComponent<BoxCollider>().size = {1.f, 4.f, 1.f};
     }
-    for (int i = 0; i < 8; ++i) h.box("Tube" + std::to_string(i), {6.f + 5.f * float(i), float(i % 2) * 20.f, 0.f}, {1.f, 20.f, 1.f});
+    for (int i = 0; i < 8; ++i)
+        h.box("Tube" + std::to_string(i), {6.f + 5.f * float(i), float(i % 2) * 20.f, 0.f}, {1.f, 20.f, 1.f});
     Trace t;
     for (int frame = 0; frame < 300; ++frame) {
         bird.setPosition(bird.position() + glm::vec3(4.f / 60.f, 0.f, 0.f));  // forward motion, as game code does
-        if (frame % 40 == 0) rb.velocity.y += 5.f;                               // a flap
+        if (frame % 40 == 0) rb.velocity.y += 5.f;                            // a flap
         h.frame(1.f / 60.f);
         t.positions.push_back(bird.position());
     }
@@ -170,9 +171,7 @@ TEST(PhysicsBroadPhase, ManyFarCollidersDoNotChangeTheResult) {
     EXPECT_TRUE(few == many);
 }
 
-TEST(PhysicsBroadPhase, SameInputsSameResults) {
-    EXPECT_TRUE(fly(100) == fly(100));
-}
+TEST(PhysicsBroadPhase, SameInputsSameResults) { EXPECT_TRUE(fly(100) == fly(100)); }
 
 }  // namespace
 }  // namespace vollary::testing

@@ -196,8 +196,10 @@ TEST(PhysicsContacts, HookThatDeactivatesTheOtherSideSkipsIt) {
 TEST(PhysicsContacts, PrototypesNeverTakePart) {
     PhysicsHarness h;
     SceneObject& bird = h.bird("Bird", {0.f, 0.f, 0.f});
-    ObjectTemplate& tpl = h.world.addTemplate({"PowerUp", {0.f, 0.f, 0.f}, {1.f, 0.f, 0.f, 0.f}, glm::vec3(1.f),
-                                               [](SceneObject& root) { root.addComponent<BoxCollider>(); }});
+    ObjectTemplate& tpl =
+        h.world.addTemplate({"PowerUp", {0.f, 0.f, 0.f}, {1.f, 0.f, 0.f, 0.f}, glm::vec3(1.f), [](SceneObject& root) {
+                                 root.addComponent<BoxCollider>();
+                             }});
     SceneObject& proto = h.world.prototype(tpl);
     EXPECT_TRUE(proto.isPrototype());
     h.steps(2);
@@ -244,23 +246,22 @@ TEST_P(RotatedAndScaled, ContactFollowsTheTransformedVolume) {
     EXPECT_EQ(!PhysicsHarness::hits(bird).empty(), c.touches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, RotatedAndScaled,
-    ::testing::Values(
-        // A bar 6 long along x.
-        ShapeCase{"flatBarReachesSideways", {0, 0, 0}, {1, 1, 1}, {2.9f, 0, 0}, true},
-        ShapeCase{"flatBarMissesAbove", {0, 0, 0}, {1, 1, 1}, {0, 2.9f, 0}, false},
-        // Stood upright by a quarter turn about the depth axis.
-        ShapeCase{"uprightBarReachesAbove", {0, 0, 90}, {1, 1, 1}, {0, 2.9f, 0}, true},
-        ShapeCase{"uprightBarMissesSideways", {0, 0, 90}, {1, 1, 1}, {2.9f, 0, 0}, false},
-        // Scaled: the bar doubles in length.
-        ShapeCase{"scaledBarReachesFarther", {0, 0, 0}, {2, 1, 1}, {5.9f, 0, 0}, true},
-        ShapeCase{"unscaledDepthMisses", {0, 0, 0}, {2, 1, 1}, {0, 0, 0.9f}, false},
-        ShapeCase{"scaledDepthReaches", {0, 0, 0}, {1, 1, 3}, {0, 0, 1.6f}, true},
-        // At 45 degrees: inside the axis-aligned box, outside the bar.
-        ShapeCase{"diagonalBarAlong", {0, 0, 45}, {1, 1, 1}, {1.9f, 1.9f, 0}, true},
-        ShapeCase{"diagonalBarCornerOfItsBox", {0, 0, 45}, {1, 1, 1}, {1.9f, -1.9f, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, RotatedAndScaled,
+                         ::testing::Values(
+                             // A bar 6 long along x.
+                             ShapeCase{"flatBarReachesSideways", {0, 0, 0}, {1, 1, 1}, {2.9f, 0, 0}, true},
+                             ShapeCase{"flatBarMissesAbove", {0, 0, 0}, {1, 1, 1}, {0, 2.9f, 0}, false},
+                             // Stood upright by a quarter turn about the depth axis.
+                             ShapeCase{"uprightBarReachesAbove", {0, 0, 90}, {1, 1, 1}, {0, 2.9f, 0}, true},
+                             ShapeCase{"uprightBarMissesSideways", {0, 0, 90}, {1, 1, 1}, {2.9f, 0, 0}, false},
+                             // Scaled: the bar doubles in length.
+                             ShapeCase{"scaledBarReachesFarther", {0, 0, 0}, {2, 1, 1}, {5.9f, 0, 0}, true},
+                             ShapeCase{"unscaledDepthMisses", {0, 0, 0}, {2, 1, 1}, {0, 0, 0.9f}, false},
+                             ShapeCase{"scaledDepthReaches", {0, 0, 0}, {1, 1, 3}, {0, 0, 1.6f}, true},
+                             // At 45 degrees: inside the axis-aligned box, outside the bar.
+                             ShapeCase{"diagonalBarAlong", {0, 0, 45}, {1, 1, 1}, {1.9f, 1.9f, 0}, true},
+                             ShapeCase{"diagonalBarCornerOfItsBox", {0, 0, 45}, {1, 1, 1}, {1.9f, -1.9f, 0}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsContacts, RotatedBoxAgainstRotatedBox) {
     PhysicsHarness h;

@@ -61,14 +61,12 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Frames, StepCount,
     ::testing::Values(StepCase{"three60ths", {1.f / 60, 1.f / 60, 1.f / 60}, 2, 0.01},
-                      StepCase{"oneStep", {0.02f}, 1, 0},
-                      StepCase{"halfStep", {0.01f}, 0, 0.01},
+                      StepCase{"oneStep", {0.02f}, 1, 0}, StepCase{"halfStep", {0.01f}, 0, 0.01},
                       StepCase{"halvesAddUp", {0.01f, 0.01f}, 1, 0},
                       StepCase{"fiftieths", {1.f / 50, 1.f / 50, 1.f / 50, 1.f / 50, 1.f / 50}, 5, 0},
                       StepCase{"longFrame", {0.05f}, 2, 0.01},
                       StepCase{"sixtyFrames", std::vector<float>(60, 1.f / 60), 50, 0},
-                      StepCase{"zeroAndNegative", {0.f, -1.f}, 0, 0},
-                      StepCase{"notANumber", {kNaN, 0.02f}, 1, 0},
+                      StepCase{"zeroAndNegative", {0.f, -1.f}, 0, 0}, StepCase{"notANumber", {kNaN, 0.02f}, 1, 0},
                       StepCase{"stallIsCapped", {10.f}, 50, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -29,11 +29,11 @@ TEST_P(PointToAxisBox, Distance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PointToAxisBox,
-                         ::testing::Values(PointCase{{1, 2, 3}, 0.f},       // centre
+                         ::testing::Values(PointCase{{1, 2, 3}, 0.f},           // centre
                                            PointCase{{1.9f, 3.9f, 5.9f}, 0.f},  // inside near a corner
-                                           PointCase{{4, 2, 3}, 4.f},        // off a face
-                                           PointCase{{3, 5, 3}, 1.f + 1.f},  // off an edge
-                                           PointCase{{3, 5, 7}, 3.f},        // off a corner
+                                           PointCase{{4, 2, 3}, 4.f},           // off a face
+                                           PointCase{{3, 5, 3}, 1.f + 1.f},     // off an edge
+                                           PointCase{{3, 5, 7}, 3.f},           // off a corner
                                            PointCase{{-1, -1, -1}, 1.f + 1.f + 1.f}));
 
 TEST(PhysicsOverlap, FlatBoxesKeepTheirThickness) {
@@ -76,7 +76,8 @@ TEST(PhysicsOverlap, SlantedBoxDistanceMatchesSampling) {
         }
         return best;
     };
-    const glm::vec3 points[] = {{2.f, 0.f, 0.f}, {0.f, 1.2f, 0.f}, {-1.7f, 0.9f, 0.3f}, {1.f, -1.f, 1.f}, {0.f, 0.f, 2.f}};
+    const glm::vec3 points[] = {
+        {2.f, 0.f, 0.f}, {0.f, 1.2f, 0.f}, {-1.7f, 0.9f, 0.3f}, {1.f, -1.f, 1.f}, {0.f, 0.f, 2.f}};
     for (const glm::vec3& p : points) {
         const float exact = squaredDistance(b, p);
         EXPECT_LE(exact, sampled(p) + 1e-5f) << p.x << "," << p.y << "," << p.z;
@@ -103,7 +104,8 @@ TEST(PhysicsOverlap, BoxAgainstBoxSeparatedOnlyByAnEdgeAxis) {
         float d;
         bool overlap;
     };
-    for (const Case c : {Case{1.30f, true}, Case{1.40f, true}, Case{1.43f, false}, Case{1.5f, false}, Case{1.6f, false}}) {
+    for (const Case c :
+         {Case{1.30f, true}, Case{1.40f, true}, Case{1.43f, false}, Case{1.5f, false}, Case{1.6f, false}}) {
         b.setPosition(turn * glm::vec3(0.f, c.d, 0.f));
         EXPECT_TRUE(ba.worldBounds().intersects(bb.worldBounds())) << "d = " << c.d;
         EXPECT_EQ(overlaps(worldBox(ba), worldBox(bb)), c.overlap) << "d = " << c.d;

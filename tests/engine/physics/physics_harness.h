@@ -37,7 +37,8 @@ struct PhysicsHarness {
         for (int i = 0; i < n; ++i) frame(PhysicsWorld::fixedStep());
     }
 
-    SceneObject& box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1.f), SceneObject* parent = nullptr) {
+    SceneObject& box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1.f),
+                     SceneObject* parent = nullptr) {
         SceneObject& o = world.create(name, parent);
         o.setPosition(pos);
         o.addComponent<BoxCollider>().size = size;

@@ -35,9 +35,13 @@ TEST(Random, SameSeedSameSequenceAndRangesHold) {
 }
 
 TEST(Colour, HsvRoundTripAndKnownValues) {
-    struct Case { glm::vec3 rgb; Hsv hsv; };
-    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 1}}, Case{{0, 1, 0}, {1 / 3.f, 1, 1}}, Case{{0, 0, 1}, {2 / 3.f, 1, 1}},
-                          Case{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, Case{{1, 1, 0}, {1 / 6.f, 1, 1}}}) {
+    struct Case {
+        glm::vec3 rgb;
+        Hsv hsv;
+    };
+    for (const Case& c :
+         {Case{{1, 0, 0}, {0, 1, 1}}, Case{{0, 1, 0}, {1 / 3.f, 1, 1}}, Case{{0, 0, 1}, {2 / 3.f, 1, 1}},
+          Case{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, Case{{1, 1, 0}, {1 / 6.f, 1, 1}}}) {
         Hsv h = rgbToHsv(c.rgb);
         EXPECT_NEAR(h.h, c.hsv.h, 1e-5);
         EXPECT_NEAR(h.s, c.hsv.s, 1e-5);
@@ -50,8 +54,8 @@ TEST(Colour, HsvRoundTripAndKnownValues) {
 }
 
 TEST(Platform, NamesRoundTripAndOrientation) {
-    for (const char* n : {"android", "ios", "wp8", "winstore-arm", "winstore-x86", "winstore-x64", "bb10", "flash", "linux",
-                          "webgl", "macos", "windows", "other"}) {
+    for (const char* n : {"android", "ios", "wp8", "winstore-arm", "winstore-x86", "winstore-x64", "bb10", "flash",
+                          "linux", "webgl", "macos", "windows", "other"}) {
         auto k = platformFromName(n);
         ASSERT_TRUE(k) << n;
         EXPECT_EQ(platformName(*k), n);
@@ -79,8 +83,9 @@ TEST(DeviceIdentity, CreatedOnceThenKept) {
 namespace {
 
 struct IdentityDir {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vollary-id-" + std::to_string(::getpid()) + "-" +
-                                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vollary-id-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     IdentityDir() { std::filesystem::remove_all(dir), std::filesystem::create_directories(dir); }
     ~IdentityDir() { std::filesystem::remove_all(dir); }
     void write(const std::string& bytes) const { std::ofstream(dir / "device-id", std::ios::binary) << bytes; }
@@ -171,7 +176,8 @@ TEST(DeviceIdentity, MaskKeepsAtMostFourCharacters) {
     EXPECT_EQ(maskIdentifier("ab"), "a****");
     EXPECT_EQ(maskIdentifier("a"), "****");
     EXPECT_EQ(maskIdentifier(""), "");
-    EXPECT_EQ(maskInText("/user/name/1/abcdef123?name=x abcdef123", "abcdef123"), "/user/name/1/abcd****?name=x abcd****");
+    EXPECT_EQ(maskInText("/user/name/1/abcdef123?name=x abcdef123", "abcdef123"),
+              "/user/name/1/abcd****?name=x abcd****");
     EXPECT_EQ(maskInText("nothing", ""), "nothing");
 }
 
@@ -196,8 +202,9 @@ TEST(Log, FileGetsEveryLineAndRotatesPastItsLimitKeepingOneOlderFile) {
     // Four lines fit in 100 bytes; the fifth moves them aside and starts a new file, and so on.
     const std::string lines89 = "line 8 of the first run\nline 9 of the first run\n";
     EXPECT_EQ(read(file), lines89);
-    EXPECT_EQ(read(fs::path(file) += ".1"), "line 4 of the first run\nline 5 of the first run\nline 6 of the first run\n"
-                                             "line 7 of the first run\n");
+    EXPECT_EQ(read(fs::path(file) += ".1"),
+              "line 4 of the first run\nline 5 of the first run\nline 6 of the first run\n"
+              "line 7 of the first run\n");
     {
         // A new session appends to what the file already holds.
         Log log;

@@ -15,13 +15,16 @@ TEST(Utf8Text, InvalidBytesBecomeOneReplacementEach) {
     struct Case {
         std::string in, out;
     };
-    for (const Case& c : {Case{"Wren", "Wren"}, Case{"Zo\xC3\xAB", "Zo\xC3\xAB"}, Case{"\xF0\x9F\x90\xA6", "\xF0\x9F\x90\xA6"},
-                          Case{"a\xFF" "b", "a" + kReplacement + "b"},
-                          Case{"\xC3", kReplacement},                                  // cut short
-                          Case{"\xC0\xAF", kReplacement + kReplacement},               // overlong
-                          Case{"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},  // surrogate
-                          Case{"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
-                          Case{std::string("a\0b", 3), std::string("a\0b", 3)}}) {
+    for (const Case& c :
+         {Case{"Wren", "Wren"}, Case{"Zo\xC3\xAB", "Zo\xC3\xAB"}, Case{"\xF0\x9F\x90\xA6", "\xF0\x9F\x90\xA6"},
+          Case{"a\xFF"
+               "b",
+               "a" + kReplacement + "b"},
+          Case{"\xC3", kReplacement},                                        // cut short
+          Case{"\xC0\xAF", kReplacement + kReplacement},                     // overlong
+          Case{"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},  // surrogate
+          Case{"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+          Case{std::string("a\0b", 3), std::string("a\0b", 3)}}) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(validUtf8(c.in), c.out);
         EXPECT_TRUE(isValidUtf8(validUtf8(c.in)));
@@ -30,7 +33,10 @@ TEST(Utf8Text, InvalidBytesBecomeOneReplacementEach) {
 }
 
 TEST(Utf8Text, PrefixNeverCutsACharacter) {
-    EXPECT_EQ(utf8Prefix("Zo\xC3\xAB" "abc", 3), "Zo\xC3\xAB");
+    EXPECT_EQ(utf8Prefix("Zo\xC3\xAB"
+                         "abc",
+                         3),
+              "Zo\xC3\xAB");
     EXPECT_EQ(utf8Prefix("abc", 10), "abc");
     EXPECT_EQ(utf8Prefix("abc", 0), "");
 }

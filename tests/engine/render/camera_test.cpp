@@ -30,11 +30,14 @@ TEST(Camera, LooksAlongPlusZWithPlusXToTheRight) {
     o.setPosition({0, 0, -10});
     auto& cam = o.addComponent<Camera>();
     const glm::mat4 vp = cam.projectionMatrix(16.f / 9.f) * cam.viewMatrix();
-    auto ndc = [&](glm::vec3 p) { glm::vec4 c = vp * glm::vec4(p, 1); return glm::vec3(c) / c.w; };
+    auto ndc = [&](glm::vec3 p) {
+        glm::vec4 c = vp * glm::vec4(p, 1);
+        return glm::vec3(c) / c.w;
+    };
     EXPECT_NEAR(ndc({0, 0, 0}).x, 0.f, 1e-5f);
-    EXPECT_GT(ndc({1, 0, 0}).x, 0.f);  // right on screen
-    EXPECT_GT(ndc({0, 1, 0}).y, 0.f);  // up on screen
-    EXPECT_LT(ndc({0, 0, 0}).z, ndc({0, 0, 50}).z);  // farther is deeper
+    EXPECT_GT(ndc({1, 0, 0}).x, 0.f);                        // right on screen
+    EXPECT_GT(ndc({0, 1, 0}).y, 0.f);                        // up on screen
+    EXPECT_LT(ndc({0, 0, 0}).z, ndc({0, 0, 50}).z);          // farther is deeper
     const float half = std::tan(glm::radians(30.f)) * 10.f;  // 60 degrees vertical
     EXPECT_NEAR(ndc({0, half, 0}).y, 1.f, 1e-4f);
 }

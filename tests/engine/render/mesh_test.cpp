@@ -24,7 +24,10 @@ void expectOutwardWinding(const Mesh& m) {
 }  // namespace
 
 TEST(Mesh, BuiltInShapesHaveTheirBoundsAndOutwardFaces) {
-    struct Case { MeshHandle mesh; glm::vec3 min, max; };
+    struct Case {
+        MeshHandle mesh;
+        glm::vec3 min, max;
+    };
     const Case cases[] = {
         {Mesh::box({2, 4, 6}), {-1, -2, -3}, {1, 2, 3}},
         {Mesh::sphere(0.5f), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
@@ -95,15 +98,16 @@ TEST(Texture, BuildersFillPixels) {
 TEST(Mesh, ClonesShareTheMeshesTheirTemplateBuilds) {
     World world;
     int built = 0;
-    ObjectTemplate& tpl = world.addTemplate({"Pipe", glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f), [&](SceneObject& root) {
-        ++built;
-        root.addComponent<MeshRenderer>(Mesh::box({1.f, 2.f, 1.f}), Material("Green", Colour(0.f, 1.f, 0.f, 1.f)));
-        SceneObject& lip = world.create("Lip", &root);
-        lip.addComponent<MeshRenderer>(Mesh::cylinder(0.5f, 0.2f, 8), Material());
-        // Different in every build: stays the clone's own.
-        SceneObject& tag = world.create("Tag", &root);
-        tag.addComponent<MeshRenderer>(Mesh::box(glm::vec3(static_cast<float>(built))), Material());
-    }});
+    ObjectTemplate& tpl = world.addTemplate(
+        {"Pipe", glm::vec3(0.f), {1, 0, 0, 0}, glm::vec3(1.f), [&](SceneObject& root) {
+             ++built;
+             root.addComponent<MeshRenderer>(Mesh::box({1.f, 2.f, 1.f}), Material("Green", Colour(0.f, 1.f, 0.f, 1.f)));
+             SceneObject& lip = world.create("Lip", &root);
+             lip.addComponent<MeshRenderer>(Mesh::cylinder(0.5f, 0.2f, 8), Material());
+             // Different in every build: stays the clone's own.
+             SceneObject& tag = world.create("Tag", &root);
+             tag.addComponent<MeshRenderer>(Mesh::box(glm::vec3(static_cast<float>(built))), Material());
+         }});
     SceneObject& a = world.instantiate(tpl);
     SceneObject& b = world.instantiate(tpl);
     const SceneObject& proto = world.prototype(tpl);

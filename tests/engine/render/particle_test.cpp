@@ -85,6 +85,9 @@ TEST(ParticleSystem, SameSeedSameParticlesAndTheGameRandomIsUntouched) {
 
     Engine with(quietOptions(9)), without(quietOptions(9));
     with.world().create("Sparks").addComponent<ParticleSystem>();
-    for (int i = 0; i < 10; ++i) { with.frame(0.05f); without.frame(0.05f); }
+    for (int i = 0; i < 10; ++i) {
+        with.frame(0.05f);
+        without.frame(0.05f);
+    }
     EXPECT_EQ(with.random().next(), without.random().next());
 }

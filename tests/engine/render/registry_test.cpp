@@ -85,8 +85,9 @@ TEST(RenderRegistry, LargeRenderersAndPrototypesAndExistingObjects) {
     World world;
     auto& ground = world.create("Ground");
     ground.addComponent<MeshRenderer>(Mesh::plane({2000, 2000}), Material());
-    ObjectTemplate tpl{"Proto", {}, {1, 0, 0, 0}, {1, 1, 1},
-                       [](SceneObject& root) { root.addComponent<MeshRenderer>(Mesh::box(), Material()); }};
+    ObjectTemplate tpl{"Proto", {}, {1, 0, 0, 0}, {1, 1, 1}, [](SceneObject& root) {
+                           root.addComponent<MeshRenderer>(Mesh::box(), Material());
+                       }};
     world.prototype(world.addTemplate(tpl));
     world.create("Sun").addComponent<Light>();
     RenderRegistry registry(world, 8.f);  // made after the objects: picks up what is there

@@ -17,9 +17,9 @@ using vollary::test::haveXvfb;
 using vollary::test::Picture;
 
 int runScene(const fs::path& out, int w, int h) {
-    const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1600x1000x24' '" RENDER_TEST_SCENE "' '" +
-                            out.string() + "' " + std::to_string(w) + " " + std::to_string(h) + " 3 2>" +
-                            (out.string() + ".log");
+    const std::string cmd =
+        "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1600x1000x24' '" RENDER_TEST_SCENE "' '" + out.string() +
+        "' " + std::to_string(w) + " " + std::to_string(h) + " 3 2>" + (out.string() + ".log");
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -81,9 +81,9 @@ TEST_F(WindowScreenshot, SkyBoxGroundAndTextWhereTheyBelong) {
     EXPECT_EQ(pic.brightPixels(0.7, 0.0, 1.0, 0.2), 0);
     // The 200-pixel letter: a big solid white area, with soft (anti-aliased) edge pixels around it.
     EXPECT_GT(pic.brightPixels(0.72, 0.38, 1.0, 0.85), 3000);
-    EXPECT_GT(pic.count(0.72, 0.38, 1.0, 0.85, [](const unsigned char* p) {
-        return p[0] > 150 && p[0] < 235 && p[1] > 150 && p[1] < 235;
-    }), 20);
+    EXPECT_GT(pic.count(0.72, 0.38, 1.0, 0.85,
+                        [](const unsigned char* p) { return p[0] > 150 && p[0] < 235 && p[1] > 150 && p[1] < 235; }),
+              20);
 
     // GUI: the magenta button inside its window at the lower left.
     auto magenta = [](const unsigned char* p) { return p[0] > 200 && p[1] < 80 && p[2] > 200; };

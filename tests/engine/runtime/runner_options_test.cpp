@@ -33,10 +33,33 @@ TEST(RunnerOptionsParsing, DefaultsOfTheContract) {
 TEST(RunnerOptionsParsing, EveryOptionTakesItsValue) {
     RunnerOptions o;
     std::string error;
-    ASSERT_TRUE(parseRunnerOptions({"--headless", "--scene", "Zintaro", "--frames", "12", "--dt", "0.02", "--seed", "7",
-                                    "--screen", "800x600", "--platform", "winstore-x64", "--data-dir", "/tmp/x",
-                                    "--ranking-url", "http://127.0.0.1:9", "--device-id", "abc", "--script", "s.json",
-                                    "--dump", "d.json", "--autopilot", "--http-frames", "5", "--quiet"},
+    ASSERT_TRUE(parseRunnerOptions({"--headless",
+                                    "--scene",
+                                    "Zintaro",
+                                    "--frames",
+                                    "12",
+                                    "--dt",
+                                    "0.02",
+                                    "--seed",
+                                    "7",
+                                    "--screen",
+                                    "800x600",
+                                    "--platform",
+                                    "winstore-x64",
+                                    "--data-dir",
+                                    "/tmp/x",
+                                    "--ranking-url",
+                                    "http://127.0.0.1:9",
+                                    "--device-id",
+                                    "abc",
+                                    "--script",
+                                    "s.json",
+                                    "--dump",
+                                    "d.json",
+                                    "--autopilot",
+                                    "--http-frames",
+                                    "5",
+                                    "--quiet"},
                                    o, error))
         << error;
     EXPECT_EQ(o.scene, "Zintaro");
@@ -92,7 +115,9 @@ TEST(ScriptParsing, EachEventWithItsFields) {
 TEST(ScriptParsing, EventsAreCompactAndReadAsAStream) {
     EXPECT_LE(sizeof(ScriptEvent), 48u);
     std::string text = "[";
-    for (int k = 0; k < 20000; ++k) text += std::string(k ? "," : "") + R"({"frame": )" + std::to_string(k / 2) + R"(, "key": "space", "action": ")" + (k % 2 ? "up" : "down") + "\"}";
+    for (int k = 0; k < 20000; ++k)
+        text += std::string(k ? "," : "") + R"({"frame": )" + std::to_string(k / 2) +
+                R"(, "key": "space", "action": ")" + (k % 2 ? "up" : "down") + "\"}";
     text += "]";
     const Script s = parseScript(text);
     ASSERT_EQ(s.events.size(), 20000u);
@@ -125,7 +150,8 @@ TEST(ScriptParsing, EveryKeyNameOfTheContract) {
     for (const auto& n : names)
         EXPECT_NO_THROW(parseScript(R"([{"frame": 0, "key": ")" + n + R"(", "action": "down"}])")) << n;
     for (const char* phase : {"began", "moved", "stationary", "ended", "cancelled"})
-        EXPECT_NO_THROW(parseScript(std::string(R"([{"frame": 0, "touch": ")") + phase + R"(", "id": 1, "at": [0, 0]}])"))
+        EXPECT_NO_THROW(
+            parseScript(std::string(R"([{"frame": 0, "touch": ")") + phase + R"(", "id": 1, "at": [0, 0]}])"))
             << phase;
 }
 

@@ -15,7 +15,8 @@ struct Sized : Component {
     void onFrame() override { calls->push_back("frame"); }
     void onScreenResized() override { calls->push_back("resized " + size()); }
     std::string size() const {
-        return std::to_string(engine().platform().screenWidth()) + "x" + std::to_string(engine().platform().screenHeight());
+        return std::to_string(engine().platform().screenWidth()) + "x" +
+               std::to_string(engine().platform().screenHeight());
     }
     VOLLARY_COMPONENT(Sized)
 };

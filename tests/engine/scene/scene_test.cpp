@@ -12,7 +12,10 @@ struct Recorder : Component {
     int frames = 0;
     void onCreate() override { calls->push_back(id + ":create"); }
     void onStart() override { calls->push_back(id + ":start"); }
-    void onFrame() override { ++frames; calls->push_back(id + ":frame"); }
+    void onFrame() override {
+        ++frames;
+        calls->push_back(id + ":frame");
+    }
     void onDestroy() override { calls->push_back(id + ":destroy"); }
     VOLLARY_COMPONENT(Recorder, id, frames)
 };
@@ -164,9 +167,11 @@ TEST(Scene, KeptObjectsSurviveSceneUnload) {
 TEST(Scene, EulerAnglesWrapIntoRangeAndRoundTrip) {
     World w;
     auto& o = w.create("O");
-    struct Case { glm::vec3 in, out; };
-    for (const Case& c : {Case{{0, 0, -10}, {0, 0, 350}}, Case{{370, 0, 0}, {10, 0, 0}}, Case{{30, 45, 60}, {30, 45, 60}},
-                          Case{{0, 0, 360}, {0, 0, 0}}}) {
+    struct Case {
+        glm::vec3 in, out;
+    };
+    for (const Case& c : {Case{{0, 0, -10}, {0, 0, 350}}, Case{{370, 0, 0}, {10, 0, 0}},
+                          Case{{30, 45, 60}, {30, 45, 60}}, Case{{0, 0, 360}, {0, 0, 0}}}) {
         o.setLocalEulerAngles(c.in);
         EXPECT_NEAR(o.localEulerAngles().x, c.out.x, 1e-3);
         EXPECT_NEAR(o.localEulerAngles().z, c.out.z, 1e-3);
@@ -207,9 +212,12 @@ TEST(Fields, DumpInDeclarationOrderAndSetWithTypeChecks) {
     EXPECT_TRUE(f.flag);
     EXPECT_TRUE(f.setField("text", "Wren", err));
     EXPECT_EQ(f.text, "Wren");
-    struct Bad { const char* field; Json value; };
-    for (const Bad& b : {Bad{"count", 1.5}, Bad{"flag", "yes"}, Bad{"text", 3}, Bad{"velocity", "fast"}, Bad{"ref", "O"},
-                         Bad{"missing", 1}}) {
+    struct Bad {
+        const char* field;
+        Json value;
+    };
+    for (const Bad& b : {Bad{"count", 1.5}, Bad{"flag", "yes"}, Bad{"text", 3}, Bad{"velocity", "fast"},
+                         Bad{"ref", "O"}, Bad{"missing", 1}}) {
         err.clear();
         EXPECT_FALSE(f.setField(b.field, b.value, err)) << b.field;
         EXPECT_FALSE(err.empty());

@@ -95,13 +95,17 @@ const CorruptCase kCorruptCases[] = {
          bytes.replace(4096, 8192, garbage(8192));
          writeBytes(f, bytes);
      }},
-    {"OtherProgramsDatabase", [](const fs::path& f, Log&) { rawExec(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
+    {"OtherProgramsDatabase",
+     [](const fs::path& f, Log&) { rawExec(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
     {"TableWithoutTheNeededColumns",
-     [](const fs::path& f, Log&) { rawExec(f, "CREATE TABLE settings(key TEXT, value TEXT); PRAGMA user_version=1;"); }},
+     [](const fs::path& f, Log&) {
+         rawExec(f, "CREATE TABLE settings(key TEXT, value TEXT); PRAGMA user_version=1;");
+     }},
     {"TableWithoutAUniqueKey",
      [](const fs::path& f, Log&) {
-         rawExec(f, "CREATE TABLE settings(key TEXT, kind INTEGER, int_value INTEGER, text_value TEXT);"
-                    "PRAGMA user_version=1;");
+         rawExec(f,
+                 "CREATE TABLE settings(key TEXT, kind INTEGER, int_value INTEGER, text_value TEXT);"
+                 "PRAGMA user_version=1;");
      }},
 };
 

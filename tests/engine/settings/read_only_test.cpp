@@ -51,8 +51,7 @@ protected:
         }
         bytesBefore_ = readBytes(file_);
         // The child must reach the folder; its parents are made passable for everyone.
-        for (fs::path p = dir_; p != fs::temp_directory_path(); p = p.parent_path())
-            ::chmod(p.c_str(), 0755);
+        for (fs::path p = dir_; p != fs::temp_directory_path(); p = p.parent_path()) ::chmod(p.c_str(), 0755);
     }
     void TearDown() override {
         ::chmod(dir_.c_str(), 0755);

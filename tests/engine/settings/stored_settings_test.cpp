@@ -258,8 +258,9 @@ TEST_F(FileStore, TextsThatAreNotUtf8AreReadWithTheBadBytesReplaced) {
         s->setString("nick", "Mara");
         s->commit();
     }
-    rawExec(file_, "UPDATE settings SET text_value = CAST(X'4D61FF7261' AS TEXT) WHERE key = 'nick';"
-                   "INSERT INTO settings VALUES(CAST(X'6B6579C3' AS TEXT), 0, 5, NULL);");
+    rawExec(file_,
+            "UPDATE settings SET text_value = CAST(X'4D61FF7261' AS TEXT) WHERE key = 'nick';"
+            "INSERT INTO settings VALUES(CAST(X'6B6579C3' AS TEXT), 0, 5, NULL);");
     auto s = open();
     EXPECT_EQ(s->getString("nick", ""), "Ma\xEF\xBF\xBDra");
     EXPECT_EQ(s->getInt("key\xEF\xBF\xBD", 0), 5);

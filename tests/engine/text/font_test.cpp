@@ -23,7 +23,8 @@ TEST(Font, SameTextMeasuresTheSameEveryTime) {
     const float a = regular().measureLine("Ranking (57)", 98);
     const float b = regular().measureLine("Ranking (57)", 98);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(regular().wrap("one two three four five", 20, 80).size(), regular().wrap("one two three four five", 20, 80).size());
+    EXPECT_EQ(regular().wrap("one two three four five", 20, 80).size(),
+              regular().wrap("one two three four five", 20, 80).size());
 }
 
 TEST(Font, SizeScalesLinearly) {
@@ -73,7 +74,9 @@ TEST(Font, Utf8RoundTripAndMalformedBytes) {
     const std::string s = "Ni\xc3\xb1o \xe2\x98\x85 \xf0\x9f\x90\xa6";
     EXPECT_EQ(utf8Length(s), 8u);
     EXPECT_EQ(encodeUtf8(decodeUtf8(s)), s);
-    EXPECT_EQ(decodeUtf8("a\xff" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(decodeUtf8("a\xff"
+                         "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(decodeUtf8("\xe2\x98"), (std::u32string{0xFFFD, 0xFFFD}));  // cut short
     EXPECT_EQ(decodeUtf8("\xc0\xaf"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
     EXPECT_GT(regular().measureLine("\xc3\xb1", 20), 0.f);

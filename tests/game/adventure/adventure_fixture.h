@@ -72,17 +72,27 @@ struct AdventureWorld {
     }
 
     void build(World& w, const Config& c) {
-        ObjectTemplate& start = w.addTemplate({"StartLevel", {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
-                                               [&w](SceneObject& r) { buildAdventureTestSegment(w, r, true); }});
+        ObjectTemplate& start =
+            w.addTemplate({"StartLevel", {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
+                               buildAdventureTestSegment(w, r, true);
+                           }});
         std::vector<ObjectTemplate*> normal, special;
         for (int k = 0; k < c.ordinary; ++k)
-            normal.push_back(&w.addTemplate({"Obstacle" + std::to_string(k + 1), {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
+            normal.push_back(&w.addTemplate({"Obstacle" + std::to_string(k + 1),
+                                             {0.f, 3.f, 0.f},
+                                             {1, 0, 0, 0},
+                                             glm::vec3(1.f),
                                              [&w](SceneObject& r) { buildAdventureTestSegment(w, r, false); }}));
         for (int k = 0; k < c.special; ++k)
-            special.push_back(&w.addTemplate({"Special" + std::to_string(k + 1), {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
+            special.push_back(&w.addTemplate({"Special" + std::to_string(k + 1),
+                                              {0.f, 3.f, 0.f},
+                                              {1, 0, 0, 0},
+                                              glm::vec3(1.f),
                                               [&w](SceneObject& r) { buildAdventureTestSegment(w, r, false); }}));
-        ObjectTemplate& house = w.addTemplate({"BirdHouse", {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
-                                               [&w](SceneObject& r) { buildAdventureTestSegment(w, r, false); }});
+        ObjectTemplate& house =
+            w.addTemplate({"BirdHouse", {0.f, 3.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
+                               buildAdventureTestSegment(w, r, false);
+                           }});
         SceneObject& sounds = w.create("Sounds");
         crash = &sounds.addComponent<AudioSource>();
         blood = &w.create("Blood");
@@ -119,7 +129,8 @@ struct AdventureWorld {
         h->levelCreationDistance = c.lookAhead;
         h->sideCamera = &cheeps;
         h->victoryLerp = c.victoryLerp;
-        const InGameSkins skins = prepareInGameSkins(engine->gui(), engine->platform().screenWidth(), engine->platform().screenHeight());
+        const InGameSkins skins =
+            prepareInGameSkins(engine->gui(), engine->platform().screenWidth(), engine->platform().screenHeight());
         menu->InGameMenuSkin = skins.menu;
         menu->InGameMenuTitleSkin = skins.title;
         menu->InGameMenuTryAgainSkin = skins.tryAgain;

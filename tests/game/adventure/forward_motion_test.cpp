@@ -48,7 +48,11 @@ TEST(AdventureMotion, AFlippingObstacleTurnsEverySegmentAfterItUpsideDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AdventureWorld a({.ordinary = 1, .special = 1, .numObstacles = c.numObstacles, .intro = 7, .description = c.description,
+        AdventureWorld a({.ordinary = 1,
+                          .special = 1,
+                          .numObstacles = c.numObstacles,
+                          .intro = 7,
+                          .description = c.description,
                           .inverted = c.inverted});
         a.flyUntilHousePlaced();
         const auto& s = a.h->segments();
@@ -141,7 +145,8 @@ TEST(AdventureMotion, AHandBuiltLevelPlacesNothingAndStillCrashes) {
 }
 
 TEST(AdventureMotion, TryAgainStartsUprightWithANewBagAndAnUnreachableWinPoint) {
-    AdventureWorld a({.ordinary = 5, .special = 1, .numObstacles = 12, .intro = 3, .description = {1, 1}, .inverted = {-1}});
+    AdventureWorld a(
+        {.ordinary = 5, .special = 1, .numObstacles = 12, .intro = 3, .description = {1, 1}, .inverted = {-1}});
     a.frame();
     const std::deque<int> first = a.h->bag()->tokens();
     a.flyUntilHousePlaced();

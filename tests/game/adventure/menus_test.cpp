@@ -20,7 +20,8 @@ TEST(AdventureMenus, AWinOffersTheNextLevelOrTryAgainByPlaceInTheSceneList) {
         const char* scene;
         bool nextLevel;
     };
-    for (Case c : {Case{"1-1", true}, Case{"1-8", true}, Case{"1-9", false}, Case{"Aventura", true}, Case{"Practice", true}}) {
+    for (Case c :
+         {Case{"1-1", true}, Case{"1-8", true}, Case{"1-9", false}, Case{"Aventura", true}, Case{"Practice", true}}) {
         SCOPED_TRACE(c.scene);
         Reset reset;
         AdventureWorld a({.scene = c.scene, .numObstacles = 2, .intro = 2});

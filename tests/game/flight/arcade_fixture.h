@@ -68,10 +68,13 @@ struct ArcadeWorld {
 
     explicit ArcadeWorld(Config c) : engine(std::make_unique<Engine>(quietOptions(c.seed))) {
         World& w = engine->world();
-        startTpl = &w.addTemplate({"StartLevel", {2.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
-                                   [&w](SceneObject& r) { buildTestSegment(w, r, 10.f, true); }});
+        startTpl = &w.addTemplate({"StartLevel", {2.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
+                                       buildTestSegment(w, r, 10.f, true);
+                                   }});
         for (int i = 0; i < c.templates; ++i)
-            segmentTpls.push_back(&w.addTemplate({"Segment" + std::to_string(i), {c.templateX, 0.f, 0.f}, {1, 0, 0, 0},
+            segmentTpls.push_back(&w.addTemplate({"Segment" + std::to_string(i),
+                                                  {c.templateX, 0.f, 0.f},
+                                                  {1, 0, 0, 0},
                                                   glm::vec3(1.f),
                                                   [&w](SceneObject& r) { buildTestSegment(w, r, 10.f, false); }}));
         sounds = &w.create("Sounds");
@@ -86,7 +89,8 @@ struct ArcadeWorld {
         SceneObject& text = w.create("DistanceText");
         distance = &text.addComponent<TextOverlay>();
 
-        const TestBird<ArcadeBird> b = buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = c.gravity});
+        const TestBird<ArcadeBird> b =
+            buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = c.gravity});
         bird = b.object;
         rb = b.body;
         h = b.horizontal;

@@ -67,8 +67,8 @@ TEST_P(TubeCount, CountsOnePerSegmentWidthAfterHalfAWidthAndATubeRadius) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TubeCount,
-                         ::testing::Values(CountCase{0.f, 0}, CountCase{6.59f, 0}, CountCase{6.6f, 1}, CountCase{16.6f, 2},
-                                           CountCase{106.6f, 11}));
+                         ::testing::Values(CountCase{0.f, 0}, CountCase{6.59f, 0}, CountCase{6.6f, 1},
+                                           CountCase{16.6f, 2}, CountCase{106.6f, 11}));
 
 TEST(ForwardMotion, BeforeTheStartEndTheDisplayShowsZeroButTheCountIsKept) {
     ArcadeWorld a({});

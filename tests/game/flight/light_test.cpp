@@ -192,9 +192,10 @@ TEST(Battery, ColourRunsFromBlackThroughTheWheelToWhite) {
         float e;
         glm::vec4 colour;
     };
-    for (Case k : {Case{0.f, {0, 0, 0, 1}}, Case{-3.f, {0, 0, 0, 1}}, Case{50.f, {0.5f, 0, 0, 1}},
-                   Case{100.f, {1, 0, 0, 1}}, Case{500.f, hsv(H / 2.f, 1, 1)}, Case{899.f, hsv(799.f / 800.f * H, 1, 1)},
-                   Case{950.f, hsv(H, 0.5f, 1)}, Case{1000.f, {1, 1, 1, 1}}, Case{5000.f, {1, 1, 1, 1}}}) {
+    for (Case k :
+         {Case{0.f, {0, 0, 0, 1}}, Case{-3.f, {0, 0, 0, 1}}, Case{50.f, {0.5f, 0, 0, 1}}, Case{100.f, {1, 0, 0, 1}},
+          Case{500.f, hsv(H / 2.f, 1, 1)}, Case{899.f, hsv(799.f / 800.f * H, 1, 1)}, Case{950.f, hsv(H, 0.5f, 1)},
+          Case{1000.f, {1, 1, 1, 1}}, Case{5000.f, {1, 1, 1, 1}}}) {
         const glm::vec4 c = GUIEnergyManager::batteryColour(k.e);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(c[i], k.colour[i], 1e-5) << "e " << k.e << " channel " << i;
     }

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "engine/text/font.h"
-#include "tests/support/gui_fit.h"
 #include "menu_fixture.h"
+#include "tests/support/gui_fit.h"
 
 namespace vollary::test {
 namespace {
@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowsFit,
                          ::testing::Values(Screen{320, 480}, Screen{480, 800}, Screen{720, 1280}, Screen{1080, 1920},
                                            Screen{1536, 2048}, Screen{480, 320}, Screen{1280, 720}, Screen{1920, 1080},
                                            Screen{2048, 1536}, Screen{1440, 3040}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace
 }  // namespace vollary::test

@@ -34,8 +34,8 @@ struct SizeCase {
 };
 
 TEST(InGameGUIStyleAdjuster, SizesThePopUpTextsFromTheScreenWidth) {
-    for (const SizeCase& c : {SizeCase{1080, 38, 36}, SizeCase{720, 25, 24}, SizeCase{320, 11, 10}, SizeCase{2048, 73, 68},
-                              SizeCase{27, 0, 0}}) {
+    for (const SizeCase& c : {SizeCase{1080, 38, 36}, SizeCase{720, 25, 24}, SizeCase{320, 11, 10},
+                              SizeCase{2048, 73, 68}, SizeCase{27, 0, 0}}) {
         auto e = engineFor(c.width, 1000);
         EXPECT_EQ(sizedText(*e, "AchievementTitleText").fontSize, c.title) << c.width;
         EXPECT_EQ(sizedText(*e, "AchievementDescriptionText").fontSize, c.description) << c.width;

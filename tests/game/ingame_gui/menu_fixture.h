@@ -29,7 +29,8 @@ namespace vollary::test {
 
 class TestAchievement : public Achievement {
 public:
-    TestAchievement(std::string title, std::string subtitle) : Achievement(std::move(title), std::move(subtitle), "Test", "") {}
+    TestAchievement(std::string title, std::string subtitle)
+        : Achievement(std::move(title), std::move(subtitle), "Test", "") {}
 };
 
 struct MenuSceneConfig {
@@ -97,10 +98,9 @@ struct MenuFixture : ::testing::Test {
         o.screenHeight = c.height;
         o.platform = c.platform;
         engine = std::make_unique<Engine>(std::move(o));
-        engine->addScene({"StartMenu", c.startMenuBuilt ? std::function<void(Engine&)>([](Engine& e) {
-                                                             e.world().create("StartMenuMarker");
-                                                         })
-                                                       : nullptr});
+        engine->addScene({"StartMenu", c.startMenuBuilt ? std::function<void(Engine&)>(
+                                                              [](Engine& e) { e.world().create("StartMenuMarker"); })
+                                                        : nullptr});
         engine->addScene({"Zintaro", [c](Engine& e) { buildMenuScene(e, c); }});
         ASSERT_TRUE(engine->openScene("Zintaro"));
     }

@@ -37,7 +37,8 @@ TEST_F(MenuFixture, GameOverWindowRectangleAndContents) {
     frame();
     ASSERT_EQ(windows().size(), 1u);
     EXPECT_EQ(windows()[0], (GuiRect{108, 106, 864, 960}));
-    const std::vector<std::string> expected{"Game Over", "Try again", "Back to main menu", "Try Zintaro", "Best Score: 0"};
+    const std::vector<std::string> expected{"Game Over", "Try again", "Back to main menu", "Try Zintaro",
+                                            "Best Score: 0"};
     EXPECT_EQ(captions(), expected);
     EXPECT_EQ(control("Game Over")->kind, "label");
     EXPECT_EQ(control("Try again")->kind, "button");
@@ -103,7 +104,8 @@ TEST_F(MenuFixture, BackToMainMenuWithoutAStartMenuYetIsLoggedAndStays) {
     frame();
     EXPECT_EQ(engine->sceneName(), "Zintaro");
     const auto lines = engine->log().takeLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("'StartMenu'") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("'StartMenu'") != std::string::npos; }));
 }
 
 TEST_F(MenuFixture, EscapeOnTheGameOverMenuLeaves) {
@@ -231,10 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CrossPromotionLinks, SameAsTheStartMenus) {
     const AboutCredits& credits = vollaryAboutCredits();
-    for (PlatformKind p : {PlatformKind::WP8, PlatformKind::WinStoreArm, PlatformKind::WinStoreX86, PlatformKind::WinStoreX64,
-                           PlatformKind::Linux, PlatformKind::IOS, PlatformKind::Flash})
+    for (PlatformKind p : {PlatformKind::WP8, PlatformKind::WinStoreArm, PlatformKind::WinStoreX86,
+                           PlatformKind::WinStoreX64, PlatformKind::Linux, PlatformKind::IOS, PlatformKind::Flash})
         EXPECT_EQ(credits.siblingPageFor(p), links::tryZintaroAddress(p));
-    for (std::string_view a : {links::kZintaroPhoneStorePage, links::kZintaroWindowsStorePage, links::kZintaroMakerPage})
+    for (std::string_view a :
+         {links::kZintaroPhoneStorePage, links::kZintaroWindowsStorePage, links::kZintaroMakerPage})
         EXPECT_EQ(a.substr(0, 8), "https://");
 }
 

@@ -26,7 +26,8 @@ TEST(InGameSkins, AFlightSceneOpenedFirstSizesThemAsTheStartMenuWould) {
 
 TEST(InGameSkins, SizesSetBeforeAreKept) {
     Gui gui;
-    InGameSkins before{&gui.skin("InGameMenuSkin"), &gui.skin("InGameMenuTitleSkin"), &gui.skin("InGameMenuTryAgainSkin")};
+    InGameSkins before{&gui.skin("InGameMenuSkin"), &gui.skin("InGameMenuTitleSkin"),
+                       &gui.skin("InGameMenuTryAgainSkin")};
     sizeInGameSkins(before, 720);  // the start menu on a 720 x 1280 screen
     const ImageHandle mine = Image::solid("StartMenuButton", 4, 4, {1, 0, 0, 1});
     before.menu->button.normal.background = mine;

@@ -70,7 +70,8 @@ TEST(Levels, TextThatDoesNotReadNamesTheLevelTheFieldAndTheLine) {
         {withLine("speed", "4"), "field \"speed\": no such field"},
         {std::string(kSound) + "gravity = -3\n", "field \"gravity\": set twice, on lines 8 and 15"},
         {std::string(kSound) + "just words\n", "level \"T-1\": \"just words\" is not `field = value` (line 15)"},
-        {withLine("victoryLerp", "0.06").replace(std::string(kSound).find("victoryLerp"), 18, ""), "field \"victoryLerp\": missing"},
+        {withLine("victoryLerp", "0.06").replace(std::string(kSound).find("victoryLerp"), 18, ""),
+         "field \"victoryLerp\": missing"},
     };
     for (const Case& c : cases) {
         try {
@@ -89,12 +90,14 @@ TEST(Levels, TheCheckerNamesEveryFaultByLevelAndField) {
     const Case cases[] = {
         {"templates", "open-low corkscrew", "field \"templates\": entry 2, \"corkscrew\", names no obstacle template"},
         {"specialTemplates", "loop", "field \"specialTemplates\": entry 1, \"loop\", names no obstacle template"},
-        {"specialObstaclesDescription", "1 3", "field \"specialObstaclesDescription\": entry 2 is 3, outside the special templates 1..2"},
+        {"specialObstaclesDescription", "1 3",
+         "field \"specialObstaclesDescription\": entry 2 is 3, outside the special templates 1..2"},
         {"specialObstaclesDescription", "0", "entry 1 is 0, outside the special templates 1..2"},
         {"invertedLevels", "-3", "field \"invertedLevels\": entry 1 is -3, a token that names no template"},
         {"invertedLevels", "0", "entry 1 is 0, a token that names no template"},
         {"invertedLevels", "3", "entry 1 is 3, a token that names no template (1..2 ordinary, -1..-2 special)"},
-        {"numObstacles", "5", "field \"numObstacles\": is 5, fewer than the 3 intro and 3 special obstacles: no bird house"},
+        {"numObstacles", "5",
+         "field \"numObstacles\": is 5, fewer than the 3 intro and 3 special obstacles: no bird house"},
         {"numObstaclesIntro", "-1", "field \"numObstaclesIntro\": is -1; it cannot be negative"},
         {"templates", "", "field \"templates\": is empty, but ordinary obstacles are drawn from it"},
         {"velocity", "0", "field \"velocity\": must be above 0"},
@@ -119,7 +122,8 @@ TEST(Levels, EveryLevelOfTheGameLoads) {
     std::vector<std::string> names;
     for (const LevelSource& s : embeddedLevels()) names.emplace_back(s.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "1-7", "1-8", "1-9", "Aventura"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "1-7", "1-8", "1-9", "Aventura"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW(loadLevel(name, adventure::obstacleTemplateNames()));
@@ -134,7 +138,8 @@ TEST(Levels, EveryLevelOfTheGameLoads) {
 
 TEST(Levels, DifficultyRisesFromTheFirstLevelToTheLast) {
     std::vector<LevelDescription> levels;
-    for (int k = 1; k <= 9; ++k) levels.push_back(loadLevel("1-" + std::to_string(k), adventure::obstacleTemplateNames()));
+    for (int k = 1; k <= 9; ++k)
+        levels.push_back(loadLevel("1-" + std::to_string(k), adventure::obstacleTemplateNames()));
     auto flips = [](const LevelDescription& l) {
         int n = 0;
         for (int d : l.specialObstaclesDescription)

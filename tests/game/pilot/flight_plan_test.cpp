@@ -45,8 +45,8 @@ TEST(PilotBird, FlapCapsAndApex) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {inf, inf, 0.f, -8.f, -2.5f},  // a flap while falling only slows the fall
-        {inf, inf, 0.f, 3.f, 8.5f},    // flaps add up
+        {inf, inf, 0.f, -8.f, -2.5f},   // a flap while falling only slows the fall
+        {inf, inf, 0.f, 3.f, 8.5f},     // flaps add up
         {30.f, inf, 0.f, 29.f, 34.5f},  // below the cap the kick stands
         {30.f, inf, 0.f, 30.f, 30.f},   // at the cap it is refused
         {inf, 550.f, 551.f, 3.f, 0.f},  // above the altitude cap the bird stops rising

@@ -17,7 +17,8 @@ struct LightObjects {
     bool operator==(const LightObjects&) const = default;
 };
 LightObjects lightObjects(const PrototypeWorld& p) {
-    return {p.playerLights->activeSelf(), p.sceneryLights->activeSelf(), p.background->activeSelf(), p.particles->activeSelf()};
+    return {p.playerLights->activeSelf(), p.sceneryLights->activeSelf(), p.background->activeSelf(),
+            p.particles->activeSelf()};
 }
 const GuiControlRecord* control(Engine& e, const std::string& text) {
     for (const auto& c : e.gui().controls())
@@ -227,13 +228,13 @@ TEST(PrototypeCamera, ModesLitAndDarkAtDepthMinusTen) {
         glm::vec3 expected;  // after one frame from (3, 2.5, -10), bird at (10, 7)
         float field;
     } cases[] = {
-        {false, false, true, {14.f, 2.5f, -10.f}, 60.f},   // plain follow jumps, whatever the light
+        {false, false, true, {14.f, 2.5f, -10.f}, 60.f},  // plain follow jumps, whatever the light
         {false, false, false, {14.f, 2.5f, -10.f}, 60.f},
-        {true, false, true, {8.f, 2.5f, -10.f}, 65.f},     // zoom lit: halfway to 13, field halfway to 70
-        {true, false, false, {7.f, 7.f, -10.f}, 55.f},     // zoom dark: halfway to 11, the bird's height
-        {true, true, false, {7.f, 7.f, -10.f}, 55.f},      // zoom wins over center-dark
-        {false, true, true, {8.f, 2.5f, -10.f}, 60.f},     // center-dark lit: halfway to 13
-        {false, true, false, {6.5f, 2.5f, -10.f}, 60.f},   // center-dark dark: halfway to the bird's 10
+        {true, false, true, {8.f, 2.5f, -10.f}, 65.f},    // zoom lit: halfway to 13, field halfway to 70
+        {true, false, false, {7.f, 7.f, -10.f}, 55.f},    // zoom dark: halfway to 11, the bird's height
+        {true, true, false, {7.f, 7.f, -10.f}, 55.f},     // zoom wins over center-dark
+        {false, true, true, {8.f, 2.5f, -10.f}, 60.f},    // center-dark lit: halfway to 13
+        {false, true, false, {6.5f, 2.5f, -10.f}, 60.f},  // center-dark dark: halfway to the bird's 10
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " centerDark " << c.centerDark << " lit " << c.lit);

@@ -42,8 +42,10 @@ struct PrototypeWorld {
         World& w = engine->world();
         std::vector<ObjectTemplate*> tpls;
         for (int i = 0; i < c.templates; ++i)
-            tpls.push_back(&w.addTemplate({"Segment" + std::to_string(i), {0.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f),
-                                           [&w](SceneObject& r) { buildTestSegment(w, r, 10.f, false); }}));
+            tpls.push_back(&w.addTemplate(
+                {"Segment" + std::to_string(i), {0.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
+                     buildTestSegment(w, r, 10.f, false);
+                 }}));
         crash = &w.create("Sounds").addComponent<AudioSource>();
         switchSound = &w.create("SwitchSound").addComponent<AudioSource>();
 

@@ -125,7 +125,8 @@ TEST(Utilities, EdgeCases) {
              e.input().releaseKey(Key::Up);
              e.input().pressKey(Key::Down);
              e.frame(1.f / 60.f);
-             EXPECT_EQ(t.text, "-1  -  -0.05") << "the smoothed value snaps to 0 when the direction reverses, then moves";
+             EXPECT_EQ(t.text, "-1  -  -0.05")
+                 << "the smoothed value snaps to 0 when the direction reverses, then moves";
          }},
         {"DeactivateAtStart switches its object off when the scene starts",
          [] {

@@ -32,7 +32,7 @@ TEST(PrototypeLevels, ArrowKeysStepWithinTheBoundsAndUpBlocksDown) {
         int expected;
     } cases[] = {
         {4, true, false, 4}, {4, true, true, 4},  // at the top: up does nothing, and still blocks down
-        {0, false, true, 0}, {0, true, false, 1}, {2, true, false, 3}, {2, false, true, 1},
+        {0, false, true, 0}, {0, true, false, 1}, {2, true, false, 3},  {2, false, true, 1},
         {2, true, true, 3},  {4, false, true, 3}, {1, false, false, 1},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST(PrototypeLevels, LateFramesCatchUpOnePeriodPerFrame) {
 
 TEST(PrototypeLevels, TheBirdGlidesToItsLevelAndARandomJumpAddsAQuantumStep) {
     LevelWorld p;
-    p.v->smooth = 6.f;  // t = 0.1 per 1/60 s frame
+    p.v->smooth = 6.f;          // t = 0.1 per 1/60 s frame
     p.v->quantumSmooth = 60.f;  // the quantum step is a full jump
     p.r = 0.5f;
     p.frame();

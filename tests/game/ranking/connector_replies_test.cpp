@@ -15,7 +15,8 @@ using Reply = testing::TestServer::Reply;
 using Access = QuovaRankingConnectorTestAccess;
 
 std::string deeplyNested() {
-    return "{\"status\": " + std::string(JsonNode::kMaxDepth + 5, '[') + std::string(JsonNode::kMaxDepth + 5, ']') + "}";
+    return "{\"status\": " + std::string(JsonNode::kMaxDepth + 5, '[') + std::string(JsonNode::kMaxDepth + 5, ']') +
+           "}";
 }
 
 // ---- name and score replies ----
@@ -23,9 +24,9 @@ std::string deeplyNested() {
 struct FlagCase {
     const char* what;
     Reply reply;
-    int flag;                  // the in-memory flag once the reply is handled
-    const char* logPrefix;     // a line the handling writes, or null
-    bool raisesWrite;          // the handler asks for the flags to be written again
+    int flag;               // the in-memory flag once the reply is handled
+    const char* logPrefix;  // a line the handling writes, or null
+    bool raisesWrite;       // the handler asks for the flags to be written again
 };
 
 const FlagCase kFlagCases[] = {
@@ -36,8 +37,10 @@ const FlagCase kFlagCases[] = {
     {"status that is no integer reads as 0", Reply::with(200, R"({"status": "bad"})"), 1, nullptr, true},
     {"not JSON", Reply::with(200, "<html>oops</html>"), 0,
      "Catched exception: BadJsonException: JSon parser returns null with: <html>oops</html>", true},
-    {"empty body", Reply::with(200, ""), 0, "Catched exception: BadJsonException: JSon parser returns null with: ", true},
-    {"HTTP error", Reply::with(503, R"({"status": 0})"), 0, "ERROR getting HTTP response: HTTP 503 Service Unavailable", false},
+    {"empty body", Reply::with(200, ""), 0,
+     "Catched exception: BadJsonException: JSon parser returns null with: ", true},
+    {"HTTP error", Reply::with(503, R"({"status": 0})"), 0, "ERROR getting HTTP response: HTTP 503 Service Unavailable",
+     false},
     {"reader refuses the text", Reply::with(200, deeplyNested()), 0, "Exception while handling ranking reply: ", false},
 };
 
@@ -94,14 +97,15 @@ TEST_F(RankingReplies, RowsInReplyOrderWithTheOwnRowMarked) {
         {"position": 1, "name": "Dup", "points": 1, "os": "flash"}], "my_position": 57, "other": 1})"));
     ASSERT_EQ(obs->State, RankingObserver::DONE);
     const std::vector<RankingEntry> expected{
-        {1, "Ana", 1234.f, "ios", false},  {2, "Bo", 0.f, "android", false}, {56, "Cy", 0.f, "bb10", false},
+        {1, "Ana", 1234.f, "ios", false},    {2, "Bo", 0.f, "android", false}, {56, "Cy", 0.f, "bb10", false},
         {57, "Wren", 40.f, "android", true}, {1, "Dup", 1.f, "flash", false},
     };
     EXPECT_EQ(obs->ranking, expected);
 }
 
 TEST_F(RankingReplies, WithoutMyPositionRowsAtPositionZeroAreMine) {
-    auto obs = download(Reply::with(200, R"({"ranking": [{"position": 0, "name": "A"}, {"position": 3, "name": "B"}, {"name": "C"}]})"));
+    auto obs = download(Reply::with(
+        200, R"({"ranking": [{"position": 0, "name": "A"}, {"position": 3, "name": "B"}, {"name": "C"}]})"));
     ASSERT_EQ(obs->State, RankingObserver::DONE);
     ASSERT_EQ(obs->ranking.size(), 3u);
     EXPECT_TRUE(obs->ranking[0].me);
@@ -118,16 +122,20 @@ TEST_F(RankingReplies, OutcomesTable) {
         size_t rows;
         const char* logPrefix;
     } cases[] = {
-        {"empty ranking array", Reply::with(200, R"({"ranking": [], "my_position": 3})"), RankingObserver::DONE, 0, nullptr},
+        {"empty ranking array", Reply::with(200, R"({"ranking": [], "my_position": 3})"), RankingObserver::DONE, 0,
+         nullptr},
         {"missing ranking", Reply::with(200, R"({"my_position": 3})"), RankingObserver::DONE, 0, nullptr},
         {"ranking not an array", Reply::with(200, R"({"ranking": {"position": 1}})"), RankingObserver::ERROR, 0,
          "Catched exception:\n"},
         {"ranking null", Reply::with(200, R"({"ranking": null})"), RankingObserver::ERROR, 0, "Catched exception:\n"},
         {"not JSON", Reply::with(200, "Service down"), RankingObserver::ERROR, 0,
          "Catched exception:\nBadJsonException: JSon parser returns null with: Service down"},
-        {"reader refuses the text", Reply::with(200, deeplyNested()), RankingObserver::ERROR, 0, "Catched exception:\nJSON nesting"},
-        {"HTTP error", Reply::with(404, "{}"), RankingObserver::ERROR, 0, "ERROR getting HTTP response: HTTP 404 Not Found"},
-        {"elements that are no objects", Reply::with(200, R"({"ranking": [1, "x"]})"), RankingObserver::DONE, 2, nullptr},
+        {"reader refuses the text", Reply::with(200, deeplyNested()), RankingObserver::ERROR, 0,
+         "Catched exception:\nJSON nesting"},
+        {"HTTP error", Reply::with(404, "{}"), RankingObserver::ERROR, 0,
+         "ERROR getting HTTP response: HTTP 404 Not Found"},
+        {"elements that are no objects", Reply::with(200, R"({"ranking": [1, "x"]})"), RankingObserver::DONE, 2,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +150,8 @@ TEST_F(RankingReplies, OutcomesTable) {
 }
 
 TEST_F(RankingReplies, SlowReplyStaysInRequestUntilItArrives) {
-    server.reply("/game/ranking/day/1", Reply::held(R"({"ranking": [{"position": 1, "name": "A", "points": 2, "os": "ios"}]})"));
+    server.reply("/game/ranking/day/1",
+                 Reply::held(R"({"ranking": [{"position": 1, "name": "A", "points": 2, "os": "ios"}]})"));
     auto obs = std::make_shared<RankingObserver>();
     inFrame([&] { rc->DownloadDailyRanking(obs); });
     for (int i = 0; i < 10; ++i) frame();
@@ -225,7 +234,9 @@ using Access = QuovaRankingConnectorTestAccess;
 // A reply far beyond what the server sends keeps what the screen can use, read once.
 TEST(RankingParsing, HugeRepliesAreCutWhereTheyAreRead) {
     std::string body = R"({"my_position": 7, "ranking": [)";
-    for (int k = 1; k <= 10000; ++k) body += (k > 1 ? "," : "") + std::string(R"({"position": )") + std::to_string(k) + R"(, "name": "n", "points": 1, "os": "x"})";
+    for (int k = 1; k <= 10000; ++k)
+        body += (k > 1 ? "," : "") + std::string(R"({"position": )") + std::to_string(k) +
+                R"(, "name": "n", "points": 1, "os": "x"})";
     body += "]}";
     const auto rows = Access::parse(*JsonNode::parse(body));
     ASSERT_EQ(rows.size(), QuovaRankingConnector::kMaxRankingRows);
@@ -235,12 +246,13 @@ TEST(RankingParsing, HugeRepliesAreCutWhereTheyAreRead) {
 
     // Names longer than the server's 32 characters are cut at a character, never inside one.
     const std::string longName = std::string(31, 'a') + "\xC3\xAB" + std::string(100000, 'b');
-    const auto one = Access::parse(*JsonNode::parse(R"({"ranking": [{"position": 1, "name": ")" + longName + R"(", "points": 2, "os": ")" +
-                                                    std::string(500, 'o') + R"("}]})"));
+    const auto one = Access::parse(*JsonNode::parse(R"({"ranking": [{"position": 1, "name": ")" + longName +
+                                                    R"(", "points": 2, "os": ")" + std::string(500, 'o') + R"("}]})"));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].name, std::string(31, 'a') + "\xC3\xAB");
     EXPECT_EQ(one[0].platform, std::string(32, 'o'));
-    const auto exact = Access::parse(*JsonNode::parse(R"({"ranking": [{"position": 1, "name": "Wren", "points": 2, "os": "linux"}]})"));
+    const auto exact = Access::parse(
+        *JsonNode::parse(R"({"ranking": [{"position": 1, "name": "Wren", "points": 2, "os": "linux"}]})"));
     EXPECT_EQ(exact[0].name, "Wren");
 }
 

@@ -26,8 +26,10 @@ TEST_F(RankingRequests, SendScoreQueryInItsOrder) {
     ASSERT_TRUE(runUntilIdle());
     const auto targets = server.targets();
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(targets[0], "/game/score/1?token=" + deviceId + "&name=Wren&points=17&os=android&mode=Arcade&dead=True&stage=");
-    EXPECT_EQ(targets[1], "/game/score/1?token=" + deviceId + "&name=Wren&points=0&os=android&mode=Adventure&dead=False&stage=1-3");
+    EXPECT_EQ(targets[0],
+              "/game/score/1?token=" + deviceId + "&name=Wren&points=17&os=android&mode=Arcade&dead=True&stage=");
+    EXPECT_EQ(targets[1],
+              "/game/score/1?token=" + deviceId + "&name=Wren&points=0&os=android&mode=Adventure&dead=False&stage=1-3");
     EXPECT_EQ(rc->fieldsToJson()["stage"], "1-3");
     EXPECT_EQ(rc->fieldsToJson()["death"], false);
 }
@@ -94,7 +96,8 @@ TEST_F(RankingRequests, IdentifierWithReservedCharactersIsOnePathSegmentAndNever
     const auto targets = server.targets();
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], "/user/name/1/ab%2F..%2Fx%20y%2Bz%3Fq?name=Wren");
-    EXPECT_EQ(targets[1], "/game/score/1?token=ab%2F..%2Fx%20y%2Bz%3Fq&name=Wren&points=1&os=android&mode=Arcade&dead=True&stage=");
+    EXPECT_EQ(targets[1],
+              "/game/score/1?token=ab%2F..%2Fx%20y%2Bz%3Fq&name=Wren&points=1&os=android&mode=Arcade&dead=True&stage=");
     for (const auto& line : logLines) {
         EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
         EXPECT_EQ(line.find("ab%2F..%2Fx"), std::string::npos) << line;
@@ -198,8 +201,10 @@ TEST_F(RankingRequests, SyncSendsWhatTheStoredFlagsLack) {
         int nick, score;
         std::vector<std::string> expected;
     } cases[] = {
-        {0, 0, {"/user/name/1/" + deviceId + "?name=Plorrin",
-                "/game/score/1?token=" + deviceId + "&name=Plorrin&points=42&os=android&dead=True&stage="}},
+        {0,
+         0,
+         {"/user/name/1/" + deviceId + "?name=Plorrin",
+          "/game/score/1?token=" + deviceId + "&name=Plorrin&points=42&os=android&dead=True&stage="}},
         {1, 0, {"/game/score/1?token=" + deviceId + "&name=Plorrin&points=42&os=android&dead=True&stage="}},
         {0, 1, {"/user/name/1/" + deviceId + "?name=Plorrin"}},
         {1, 1, {}},
@@ -213,7 +218,8 @@ TEST_F(RankingRequests, SyncSendsWhatTheStoredFlagsLack) {
         auto targets = server.targets();
         std::vector<std::string> fresh(targets.begin() + static_cast<long>(seen), targets.end());
         seen = targets.size();
-        std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.starts_with("/user") > b.starts_with("/user"); });
+        std::sort(fresh.begin(), fresh.end(),
+                  [](const auto& a, const auto& b) { return a.starts_with("/user") > b.starts_with("/user"); });
         EXPECT_EQ(fresh, c.expected) << c.nick << "," << c.score;
     }
 }

@@ -27,7 +27,9 @@ public:
 };
 
 template <class T>
-std::unique_ptr<Achievement> make(Engine& e) { return createAchievement<T>(e); }
+std::unique_ptr<Achievement> make(Engine& e) {
+    return createAchievement<T>(e);
+}
 
 }  // namespace
 
@@ -41,15 +43,20 @@ TEST_F(Catalogue, TextsAndCodesOfAllTwelve) {
         {make<Achievement10Times>(engine), "Out of the nest", "Play 10 times", "Achievement 10 Times", true},
         {make<Achievement100Times>(engine), "Flying solo", "Play 100 times", "Achievement 100 Times", true},
         {make<Achievement500Times>(engine), "Flyway", "Play 500 times", "Achievement 500 Times", true},
-        {make<Achievement50>(engine), "One Flew Over the Mushroom Kingdom", "Fly through 50 tubes or more", "Achievement 50", true},
+        {make<Achievement50>(engine), "One Flew Over the Mushroom Kingdom", "Fly through 50 tubes or more",
+         "Achievement 50", true},
         {make<Achievement100>(engine), "Looking for Mario", "Fly through 100 tubes or more", "Achievement 100", true},
         {make<Achievement1000>(engine), "High Energy", "Travel 1000 meters or more", "Achievement 1000", false},
-        {make<Achievement1500>(engine), "Photoelectric Effect", "Travel 1500 meters or more", "Achievement 1500", false},
+        {make<Achievement1500>(engine), "Photoelectric Effect", "Travel 1500 meters or more", "Achievement 1500",
+         false},
         {make<Achievement20EnergyPUInARun>(engine), "Particle behaviour", "Get 20 energy powerups in a single run",
          "Achievement 20 energy PU in a run", false},
-        {make<Achievement5Records>(engine), "Particle accelerator", "Make a personal record five times", "Achievement5Records", false},
-        {make<AchievementEnergy1000>(engine), "Ultraviolet", "Reach the white battery level", "Achievement Energy 1000", false},
-        {make<AchievementLowEnergy>(engine), "Infrared", "Almost run out of energy and get recovered", "Achievement low energy", false},
+        {make<Achievement5Records>(engine), "Particle accelerator", "Make a personal record five times",
+         "Achievement5Records", false},
+        {make<AchievementEnergy1000>(engine), "Ultraviolet", "Reach the white battery level", "Achievement Energy 1000",
+         false},
+        {make<AchievementLowEnergy>(engine), "Infrared", "Almost run out of energy and get recovered",
+         "Achievement low energy", false},
         {make<AchievementDebug>(engine), "Debug", "This achievement is for debuggin", "Achievement debug", false},
     };
     for (auto& r : rows) {
@@ -68,7 +75,8 @@ TEST_F(Catalogue, StoredFlagsAboveZeroLoadAsEarned) {
         int value;
         bool earned;
     };
-    for (Case k : {Case{true, 2, true}, Case{true, 1, true}, Case{true, 0, false}, Case{true, -1, false}, Case{false, 0, false}}) {
+    for (Case k : {Case{true, 2, true}, Case{true, 1, true}, Case{true, 0, false}, Case{true, -1, false},
+                   Case{false, 0, false}}) {
         Engine e(test::quietOptions());
         if (k.store) e.settings().setInt("Achievement 50", k.value);
         EXPECT_EQ(make<Achievement50>(e)->achieved, k.earned) << k.value;
@@ -104,8 +112,10 @@ TEST_F(Catalogue, ConditionsAtTheirThresholds) {
          [](AchievementManager&, Engine& e) { e.settings().setInt("Overall runs", 100); }},
         {&make<Achievement500Times>, [](AchievementManager&, Engine& e) { e.settings().setInt("Overall runs", 499); },
          [](AchievementManager&, Engine& e) { e.settings().setInt("Overall runs", 500); }},
-        {&make<Achievement50>, [](AchievementManager& m, Engine&) { m.tubes = 49; }, [](AchievementManager& m, Engine&) { m.tubes = 50; }},
-        {&make<Achievement100>, [](AchievementManager& m, Engine&) { m.tubes = 99; }, [](AchievementManager& m, Engine&) { m.tubes = 100; }},
+        {&make<Achievement50>, [](AchievementManager& m, Engine&) { m.tubes = 49; },
+         [](AchievementManager& m, Engine&) { m.tubes = 50; }},
+        {&make<Achievement100>, [](AchievementManager& m, Engine&) { m.tubes = 99; },
+         [](AchievementManager& m, Engine&) { m.tubes = 100; }},
         {&make<Achievement1000>, [](AchievementManager& m, Engine&) { m.position = 999.9f; },
          [](AchievementManager& m, Engine&) { m.position = 1000.f; }},
         {&make<Achievement1500>, [](AchievementManager& m, Engine&) { m.position = 1499.9f; },

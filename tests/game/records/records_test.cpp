@@ -107,8 +107,8 @@ TEST(Records, FirstRunsOnAFreshInstall) {
 }
 
 TEST(Records, AnEqualScoreIsNoRecordButIsSentAndCounted) {
-    RecordWorld<AchievementManager> w("Zintaro", {{"Tubes", 7}, {"Overall records", 3}, {"nickSynchronized", 1},
-                                                  {"scoreSynchronized", 1}});
+    RecordWorld<AchievementManager> w(
+        "Zintaro", {{"Tubes", 7}, {"Overall records", 3}, {"nickSynchronized", 1}, {"scoreSynchronized", 1}});
     w.endRun(7, 70.f);
     EXPECT_EQ(w.stored("Tubes"), 7);
     EXPECT_EQ(w.stored("Overall records"), 3);
@@ -122,8 +122,11 @@ TEST(Records, AnEqualScoreIsNoRecordButIsSentAndCounted) {
 }
 
 TEST(Records, ALowerScoreLeavesTheBestAndTheDistanceIsTruncatedTowardZero) {
-    RecordWorld<AchievementManager> w("Zintaro", {{"Tubes", 9}, {"Overall records", 2}, {"Overall distance", 100},
-                                                  {"nickSynchronized", 1}, {"scoreSynchronized", 1}});
+    RecordWorld<AchievementManager> w("Zintaro", {{"Tubes", 9},
+                                                  {"Overall records", 2},
+                                                  {"Overall distance", 100},
+                                                  {"nickSynchronized", 1},
+                                                  {"scoreSynchronized", 1}});
     w.endRun(4, -3.7f);
     EXPECT_EQ(w.stored("Tubes"), 9);
     EXPECT_EQ(w.stored("Overall records"), 2);
@@ -136,9 +139,13 @@ TEST(Records, ALowerScoreLeavesTheBestAndTheDistanceIsTruncatedTowardZero) {
 
 TEST(Records, LifetimeTotalsStopAtTheLargestStoredValue) {
     constexpr int kMax = 2147483647;
-    RecordWorld<AchievementManager> w("Zintaro", {{"Overall runs", kMax}, {"Overall tubes", kMax - 2},
-                                                  {"Overall distance", kMax - 10}, {"Overall energy powerup picked", kMax},
-                                                  {"Overall records", kMax}, {"nickSynchronized", 1}, {"scoreSynchronized", 1}});
+    RecordWorld<AchievementManager> w("Zintaro", {{"Overall runs", kMax},
+                                                  {"Overall tubes", kMax - 2},
+                                                  {"Overall distance", kMax - 10},
+                                                  {"Overall energy powerup picked", kMax},
+                                                  {"Overall records", kMax},
+                                                  {"nickSynchronized", 1},
+                                                  {"scoreSynchronized", 1}});
     w.endRun(5, 1e12f, 3);
     EXPECT_EQ(w.stored("Overall runs"), kMax);
     EXPECT_EQ(w.stored("Overall tubes"), kMax);
@@ -218,7 +225,8 @@ TEST(Records, AdventureSendsTheResultWithoutRecords) {
         w.frame();
         const auto r = w.requests();
         ASSERT_EQ(r.size(), 1u);
-        EXPECT_TRUE(contains(r[0], "points=0&") && contains(r[0], "mode=Adventure&" + std::string(k.dead) + "&stage=1-3"))
+        EXPECT_TRUE(contains(r[0], "points=0&") &&
+                    contains(r[0], "mode=Adventure&" + std::string(k.dead) + "&stage=1-3"))
             << r[0];
         EXPECT_EQ(w.stored("Tubes"), 5);
         EXPECT_EQ(w.stored("Overall runs"), 0);

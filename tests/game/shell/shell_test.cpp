@@ -9,8 +9,8 @@
 #include "game/shell/pause_resume_particles.h"
 #include "game/shell/settings_keys.h"
 #include "game/shell/update_pump.h"
-#include "tests/support/quiet_engine.h"
 #include "tests/support/input_helpers.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 

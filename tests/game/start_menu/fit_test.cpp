@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/text/font.h"
-#include "tests/support/gui_fit.h"
 #include "start_menu_fixture.h"
+#include "tests/support/gui_fit.h"
 
 using namespace vollary;
 using namespace vollary::test;
@@ -69,7 +69,8 @@ protected:
                     continue;
                 }
                 if (!word.empty()) {
-                    EXPECT_LE(Font::get(FontFace::Bold).measureLine(word, static_cast<float>(c.fontSize)), content + 0.5f)
+                    EXPECT_LE(Font::get(FontFace::Bold).measureLine(word, static_cast<float>(c.fontSize)),
+                              content + 0.5f)
                         << word;
                 }
                 word.clear();
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartMenuFits,
                          ::testing::Values(Screen{320, 480}, Screen{480, 800}, Screen{720, 1280}, Screen{1080, 1920},
                                            Screen{1536, 2048}, Screen{480, 320}, Screen{800, 480}, Screen{800, 600},
                                            Screen{1024, 768}, Screen{1280, 720}, Screen{1280, 800}, Screen{1366, 768},
-                                           Screen{1440, 900}, Screen{1920, 1080}, Screen{2560, 1440}, Screen{2048, 1536}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                                           Screen{1440, 900}, Screen{1920, 1080}, Screen{2560, 1440},
+                                           Screen{2048, 1536}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace

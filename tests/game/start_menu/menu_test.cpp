@@ -31,7 +31,8 @@ TEST_F(Menu, FreshInstallShowsPlayerButSendsPlorrin) {
     frame(3);
     bool sentPlorrin = false;
     for (const auto& line : engine->log().pending())
-        if (line.find("/user/name/") != std::string::npos && line.find("name=Plorrin") != std::string::npos) sentPlorrin = true;
+        if (line.find("/user/name/") != std::string::npos && line.find("name=Plorrin") != std::string::npos)
+            sentPlorrin = true;
     EXPECT_TRUE(sentPlorrin);
 }
 
@@ -69,7 +70,7 @@ TEST_P(LauncherHandover, OpensOnTheLevelAfterTheRequestedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, LauncherHandover,
-                         ::testing::Values(Handover{"1-3", 3, "Play 1-4"},     // just completed: unlocked
+                         ::testing::Values(Handover{"1-3", 3, "Play 1-4"},       // just completed: unlocked
                                            Handover{"Aventura", 0, "Play 1-1"},  // not a level: the first one
                                            Handover{"1-1", 1, "Level 1-2 locked"},
                                            // one past the last: the last level's launcher
@@ -92,7 +93,7 @@ TEST_F(Menu, LevelLockFollowsThePredecessorsKey) {
     click("Start Game");
     click("Play Adventure");
     const std::pair<const char*, const char*> cases[] = {
-        {"1-1", "Play 1-1"}, {"1-2", "Play 1-2"}, {"1-3", "Level 1-3 locked"},
+        {"1-1", "Play 1-1"},         {"1-2", "Play 1-2"}, {"1-3", "Level 1-3 locked"},
         {"1-5", "Level 1-5 locked"}, {"1-6", "Play 1-6"},
     };
     for (auto [level, shown] : cases) {
@@ -134,9 +135,12 @@ TEST_F(Menu, PlayLoadsTheLevelSceneAndAMissingOneKeepsTheMenu) {
 TEST_F(Menu, TryZintaroOpensThePageOfThePlatform) {
     const AboutCredits& c = vollaryAboutCredits();
     const std::pair<PlatformKind, std::string> cases[] = {
-        {PlatformKind::WP8, c.siblingPhoneStorePage},        {PlatformKind::WinStoreArm, c.siblingPhoneStorePage},
-        {PlatformKind::WinStoreX86, c.siblingWindowsStorePage}, {PlatformKind::WinStoreX64, c.siblingWindowsStorePage},
-        {PlatformKind::IOS, c.siblingMakerPage},             {PlatformKind::Linux, c.siblingMakerPage},
+        {PlatformKind::WP8, c.siblingPhoneStorePage},
+        {PlatformKind::WinStoreArm, c.siblingPhoneStorePage},
+        {PlatformKind::WinStoreX86, c.siblingWindowsStorePage},
+        {PlatformKind::WinStoreX64, c.siblingWindowsStorePage},
+        {PlatformKind::IOS, c.siblingMakerPage},
+        {PlatformKind::Linux, c.siblingMakerPage},
     };
     for (const auto& [platform, page] : cases) {
         open(1080, 1920, platform);
@@ -151,7 +155,8 @@ TEST_F(Menu, AboutLinksOpenOnlyTheirFixedAddresses) {
     click("About");
     const AboutCredits& c = vollaryAboutCredits();
     std::vector<std::string> expected;
-    for (const AboutLink* l : {&c.studioWeb, &c.studioAccount, &c.studioMail, &c.musicAuthor, &c.cheepAuthor, &c.crashAuthor}) {
+    for (const AboutLink* l :
+         {&c.studioWeb, &c.studioAccount, &c.studioMail, &c.musicAuthor, &c.cheepAuthor, &c.crashAuthor}) {
         if (l == &c.musicAuthor) {
             menu().aboutScrollPosition = {0.f, 100000.f};  // the view clamps it to the bottom
             frame(2);
@@ -184,14 +189,32 @@ TEST_F(Menu, AboutScreenReadsTopToBottom) {
     std::vector<std::string> texts;
     bool inside = false;
     for (const auto& ctl : engine->gui().controls()) {
-        if (ctl.kind == "scrollview") { inside = true; continue; }
+        if (ctl.kind == "scrollview") {
+            inside = true;
+            continue;
+        }
         if (inside && (ctl.kind == "label" || ctl.kind == "button")) texts.push_back(ctl.text);
     }
-    const std::vector<std::string> expected = {
-        "Version 1.6", "", "Quova Studios", c.studioWeb.caption, c.studioAccount.caption, c.studioMail.caption, "",
-        "Game Design and development", c.designer, "", "Aditional development", c.additionalDeveloper, "",
-        "In-game music by", c.musicAuthor.caption, "Cheep sound by", c.cheepAuthor.caption, "Crash sound by",
-        c.crashAuthor.caption, "Back"};
+    const std::vector<std::string> expected = {"Version 1.6",
+                                               "",
+                                               "Quova Studios",
+                                               c.studioWeb.caption,
+                                               c.studioAccount.caption,
+                                               c.studioMail.caption,
+                                               "",
+                                               "Game Design and development",
+                                               c.designer,
+                                               "",
+                                               "Aditional development",
+                                               c.additionalDeveloper,
+                                               "",
+                                               "In-game music by",
+                                               c.musicAuthor.caption,
+                                               "Cheep sound by",
+                                               c.cheepAuthor.caption,
+                                               "Crash sound by",
+                                               c.crashAuthor.caption,
+                                               "Back"};
     EXPECT_EQ(texts, expected);
 }
 

@@ -38,7 +38,8 @@ protected:
         const auto& obs = menu().rankingObserver();
         ASSERT_NE(obs, nullptr);
         obs->ranking.clear();
-        for (int p : positions) obs->ranking.push_back({p, "Bird" + std::to_string(p), static_cast<float>(100 - p), "1", false});
+        for (int p : positions)
+            obs->ranking.push_back({p, "Bird" + std::to_string(p), static_cast<float>(100 - p), "1", false});
         obs->State = RankingObserver::DONE;
         frame();
     }
@@ -62,10 +63,10 @@ TEST_P(RankingGaps, MarkerOnlyWhereAPositionIsSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RankingGaps,
-    ::testing::Values(GapCase{"SharedPositions", {1, 2, 2, 3}, {"1\tBird1\t99", "2\tBird2\t98", "2\tBird2\t98", "3\tBird3\t97"}},
-                      GapCase{"FirstRowFarDown", {5, 6}, {"5\tBird5\t95", "6\tBird6\t94"}},
-                      GapCase{"OneSkipped", {10, 12}, {"10\tBird10\t90", ". . .", "12\tBird12\t88"}},
-                      GapCase{"EmptyReply", {}, {}}),
+    ::testing::Values(
+        GapCase{"SharedPositions", {1, 2, 2, 3}, {"1\tBird1\t99", "2\tBird2\t98", "2\tBird2\t98", "3\tBird3\t97"}},
+        GapCase{"FirstRowFarDown", {5, 6}, {"5\tBird5\t95", "6\tBird6\t94"}},
+        GapCase{"OneSkipped", {10, 12}, {"10\tBird10\t90", ". . .", "12\tBird12\t88"}}, GapCase{"EmptyReply", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Screens, TheTenthLevelOfALongerListOpensItsLauncher) {
@@ -110,15 +111,24 @@ TEST_F(Screens, AboutRowsAreHeadingsTextsAndLinksInTheirSkins) {
         bool bold;
     };
     const std::vector<Row> expected = {
-        {"label", "Version 1.6", false},     {"label", "", false},
-        {"label", "Quova Studios", true},    {"button", c.studioWeb.caption, false},
-        {"button", c.studioAccount.caption, false}, {"button", c.studioMail.caption, false},
-        {"label", "", false},                {"label", "Game Design and development", true},
-        {"label", c.designer, false},        {"label", "", false},
-        {"label", "Aditional development", true}, {"label", c.additionalDeveloper, false},
-        {"label", "", false},                {"label", "In-game music by", true},
-        {"button", c.musicAuthor.caption, false}, {"label", "Cheep sound by", true},
-        {"button", c.cheepAuthor.caption, false}, {"label", "Crash sound by", true},
+        {"label", "Version 1.6", false},
+        {"label", "", false},
+        {"label", "Quova Studios", true},
+        {"button", c.studioWeb.caption, false},
+        {"button", c.studioAccount.caption, false},
+        {"button", c.studioMail.caption, false},
+        {"label", "", false},
+        {"label", "Game Design and development", true},
+        {"label", c.designer, false},
+        {"label", "", false},
+        {"label", "Aditional development", true},
+        {"label", c.additionalDeveloper, false},
+        {"label", "", false},
+        {"label", "In-game music by", true},
+        {"button", c.musicAuthor.caption, false},
+        {"label", "Cheep sound by", true},
+        {"button", c.cheepAuthor.caption, false},
+        {"label", "Crash sound by", true},
         {"button", c.crashAuthor.caption, false},
     };
     std::vector<const GuiControlRecord*> rows;
@@ -146,8 +156,8 @@ TEST_F(Screens, EachListKeepsItsOwnScrollOffset) {
     open();
     menu().aboutScrollPosition = {0.f, 5.f};
     // Enough ranking rows to scroll.
-    showRows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-              29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40});
+    showRows({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+              21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40});
     menu().rankingScrollPosition = {0.f, 60.f};
     frame();
     EXPECT_FLOAT_EQ(menu().rankingScrollPosition.y, 60.f);

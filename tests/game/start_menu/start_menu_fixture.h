@@ -14,8 +14,8 @@
 #include "game/shell/game_config.h"
 #include "game/start_menu/star_menu_ambience.h"
 #include "game/start_menu/start_menu_gui_manager.h"
-#include "tests/support/quiet_engine.h"
 #include "tests/support/input_helpers.h"
+#include "tests/support/quiet_engine.h"
 
 namespace vollary::test {
 
@@ -35,7 +35,8 @@ struct StartMenuFixture : ::testing::Test {
 
     // Builds the engine; `before` may write stored settings before the scene opens.
     template <class Fn = void (*)(Engine&)>
-    void open(int w = 1080, int h = 1920, PlatformKind platform = PlatformKind::Linux, Fn before = [](Engine&) {}) {
+    void open(
+        int w = 1080, int h = 1920, PlatformKind platform = PlatformKind::Linux, Fn before = [](Engine&) {}) {
         Engine::Options o = quietOptions();
         o.screenWidth = w;
         o.screenHeight = h;

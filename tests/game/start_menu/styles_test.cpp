@@ -31,7 +31,8 @@ TEST_P(StyleTable, EverySkinGetsTheWorkedSizes) {
     EXPECT_EQ(m.SocialButtonsSkin->button.fixedHeight, v.a8);
     EXPECT_EQ(m.RankingButtonsSkin->button.fixedHeight, v.a8);
     EXPECT_EQ(m.BackButtonSkin->button.fixedHeight, v.a8);
-    for (GuiSkin* s : {m.StartMenuSelectLevelSkin, m.SocialButtonsSkin, m.RankingButtonsSkin, m.BackButtonSkin, m.InGameMenuSkin})
+    for (GuiSkin* s :
+         {m.StartMenuSelectLevelSkin, m.SocialButtonsSkin, m.RankingButtonsSkin, m.BackButtonSkin, m.InGameMenuSkin})
         EXPECT_EQ(s->button.fontSize, v.a11) << s->name;
     EXPECT_EQ(m.BackButtonSkin->label.fontSize, v.a11);
     EXPECT_EQ(m.InGameMenuSkin->textField.fontSize, v.a10);
@@ -66,7 +67,8 @@ TEST_P(StyleTable, EverySkinGetsTheWorkedSizes) {
 INSTANTIATE_TEST_SUITE_P(Screens, StyleTable, ::testing::Combine(::testing::ValuesIn(kWorked), ::testing::Bool()));
 
 TEST(ToggleSide, ThresholdsAreStrict) {
-    const std::pair<int, int> cases[] = {{1, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 64}, {64, 64}, {65, 128}, {200, 128}};
+    const std::pair<int, int> cases[] = {{1, 16},  {16, 16}, {17, 32},  {32, 32},
+                                         {33, 64}, {64, 64}, {65, 128}, {200, 128}};
     for (auto [font, side] : cases) EXPECT_EQ(StartMenuGuiManager::toggleImageSide(font), side) << font;
 }
 

@@ -100,7 +100,8 @@ TEST(AdventureEndToEnd, EveryAdventureSceneBuildsAndFlies) {
 }
 
 TEST(AdventureEndToEnd, TheHandBuiltCourseHasNoHouseAndIsNeverWon) {
-    auto r = runHeadless({"--scene", "Aventura", "--frames", "2400", "--autopilot", "--ranking-url", kClosedRankingUrl});
+    auto r =
+        runHeadless({"--scene", "Aventura", "--frames", "2400", "--autopilot", "--ranking-url", kClosedRankingUrl});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const json& end = r.dump["snapshots"].back();
     EXPECT_EQ(motion(end)["victory"], false);

@@ -12,7 +12,8 @@ namespace {
 
 // Stops the bird at frame 5 as a crash does; the game-over window is up from frame 6.
 std::string crashAt5(const std::string& more = "") {
-    std::string s = R"([{"frame": 5, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "velocity", "value": 0}})";
+    std::string s =
+        R"([{"frame": 5, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "velocity", "value": 0}})";
     if (!more.empty()) s += ", " + more;
     return s + "]";
 }
@@ -63,7 +64,8 @@ TEST(InGameMenusScenario, GameOverWindowPerScreen) {
         const json& last = r.dump["snapshots"].back();
         ASSERT_EQ(windows(last).size(), 1u);
         EXPECT_EQ(windows(last)[0], c.window);
-        const std::vector<std::string> expected{"Game Over", "Try again", "Back to main menu", "Try Zintaro", "Best Score: 0"};
+        const std::vector<std::string> expected{"Game Over", "Try again", "Back to main menu", "Try Zintaro",
+                                                "Best Score: 0"};
         EXPECT_EQ(captions(last), expected);
         EXPECT_EQ(menuFields(last)["showMenu"], true);
     }
@@ -94,7 +96,8 @@ TEST(InGameMenusScenario, AfterTheStartMenuTheMenusUseItsSizes) {
 }
 
 TEST(InGameMenusScenario, BestScoreIsTheStoredRecord) {
-    auto r = runHeadless({"--scene", "Zintaro", "--frames", "8"}, crashAt5(R"({"frame": 0, "settings": {"Tubes": 37}})"));
+    auto r =
+        runHeadless({"--scene", "Zintaro", "--frames", "8"}, crashAt5(R"({"frame": 0, "settings": {"Tubes": 37}})"));
     ASSERT_EQ(r.status, 0) << r.stderrText;
     EXPECT_EQ(controlsWithText(r.dump["snapshots"].back(), "Best Score: 37").size(), 1u);
 }
@@ -127,14 +130,16 @@ TEST(InGameMenusScenario, BackToMainMenuLoadsTheStartMenuAndStopsTheMusic) {
 }
 
 TEST(InGameMenusScenario, EscapeHeldOnTheGameOverMenuLeaves) {
-    auto r = runHeadless({"--scene", "Zintaro", "--frames", "12"}, crashAt5(R"({"frame": 8, "key": "escape", "action": "down"})"));
+    auto r = runHeadless({"--scene", "Zintaro", "--frames", "12"},
+                         crashAt5(R"({"frame": 8, "key": "escape", "action": "down"})"));
     ASSERT_EQ(r.status, 0) << r.stderrText;
     EXPECT_EQ(r.dump["snapshots"].back()["scene"], "StartMenu");
 }
 
 TEST(InGameMenusScenario, PauseAndResumeThroughTheBroadcaster) {
-    auto r = runHeadless({"--scene", "Zintaro", "--frames", "14", "--screen", "1080x1920"},
-                         R"([{"frame": 4, "key": "escape", "action": "down"}, {"frame": 5, "key": "escape", "action": "up"},
+    auto r =
+        runHeadless({"--scene", "Zintaro", "--frames", "14", "--screen", "1080x1920"},
+                    R"([{"frame": 4, "key": "escape", "action": "down"}, {"frame": 5, "key": "escape", "action": "up"},
                              {"frame": 7, "dump": true}, {"frame": 8, "click": "Resume"}])");
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const json& paused = r.dump["snapshots"][0];
@@ -155,7 +160,8 @@ TEST(InGameMenusScenario, TryZintaroOnEveryPlatformButAndroid) {
         SCOPED_TRACE(platform);
         auto r = runHeadless({"--scene", "Zintaro", "--frames", "8", "--platform", platform}, crashAt5());
         ASSERT_EQ(r.status, 0) << r.stderrText;
-        EXPECT_EQ(controlsWithText(r.dump["snapshots"].back(), "Try Zintaro").size(), std::string(platform) == "android" ? 0u : 1u);
+        EXPECT_EQ(controlsWithText(r.dump["snapshots"].back(), "Try Zintaro").size(),
+                  std::string(platform) == "android" ? 0u : 1u);
     }
 }
 

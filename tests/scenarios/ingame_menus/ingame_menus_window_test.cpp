@@ -65,9 +65,9 @@ TEST_F(InGameWindows, GameOverOnADesktopWindowKeepsTheRunsCountInView) {
 }
 
 TEST_F(InGameWindows, PauseOnATablet) {
-    const Picture pic = shoot("--scene Zintaro --frames 20 --screen 1024x768",
-                              R"([{"frame": 5, "key": "escape", "action": "down"}, {"frame": 6, "key": "escape", "action": "up"}])",
-                              "pause");
+    const Picture pic = shoot(
+        "--scene Zintaro --frames 20 --screen 1024x768",
+        R"([{"frame": 5, "key": "escape", "action": "down"}, {"frame": 6, "key": "escape", "action": "up"}])", "pause");
     ASSERT_EQ(pic.w, 1024);
     EXPECT_GT(pic.count(0.3, 0.15, 0.7, 0.45, gold), 3000) << "Pause";
     EXPECT_GT(pic.count(0.1, 0.4, 0.9, 0.8, blue), 60000) << "Resume, Back to main menu";

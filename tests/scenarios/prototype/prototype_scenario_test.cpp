@@ -124,7 +124,8 @@ TEST(PrototypeScene, TheArrowKeysStepTheLevelAndTheStartMenuButtonLeaves) {
         {"frame": 41, "set": {"object": "Bird", "component": "PlayerHorizontalMovement", "field": "velocity", "value": 0}},
         {"frame": 43, "click": "Start Menu"}])";
     // The random jumps are off for the check: no draw reaches either limit.
-    const std::string noJumps = R"({"frame": 0, "set": {"object": "Bird", "component": "PlayerVerticalMovement", "field": "randomHighLimit", "value": 2}},
+    const std::string noJumps =
+        R"({"frame": 0, "set": {"object": "Bird", "component": "PlayerVerticalMovement", "field": "randomHighLimit", "value": 2}},
         {"frame": 0, "set": {"object": "Bird", "component": "PlayerVerticalMovement", "field": "randomLowLimit", "value": -1}}, )";
     auto r = prototype(50, "[" + noJumps + script.substr(1));
     ASSERT_EQ(r.status, 0) << r.stderrText;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kDevice = "e2e-device-0000000001";
 
-
 // Rows of the ranking list: the labels after the tab buttons, as the start menu draws them.
 std::vector<json> rankingRows(const json& snapshot) {
     std::vector<json> rows;
@@ -80,7 +79,12 @@ protected:
 TEST_F(RankingEndToEnd, NicknameScoreAndTheThreeRankingsWithTheOwnRow) {
     // 1. The nickname, set on the nickname screen.
     MenuScript nick;
-    nick.click("Ranking (0)").click("Change my nick").click("Player", "textfield").text("\b\b\b\b\b\bWren").click("OK").wait(120);
+    nick.click("Ranking (0)")
+        .click("Change my nick")
+        .click("Player", "textfield")
+        .text("\b\b\b\b\b\bWren")
+        .click("OK")
+        .wait(120);
     auto a = runMenu(nick, {"--ranking-url", url, "--device-id", kDevice}, (dir.path() / "data").string());
     ASSERT_EQ(a.status, 0) << a.stderrText;
     const json& afterNick = a.dump["snapshots"].back();
@@ -102,7 +106,8 @@ TEST_F(RankingEndToEnd, NicknameScoreAndTheThreeRankingsWithTheOwnRow) {
     for (const auto& snap : b.dump["snapshots"])
         for (const auto& h : snap["http"]) {
             const std::string u = h["url"];
-            sent = sent || (u.find("/game/score/1?") != std::string::npos && u.find("points=" + std::to_string(tubes)) != std::string::npos &&
+            sent = sent || (u.find("/game/score/1?") != std::string::npos &&
+                            u.find("points=" + std::to_string(tubes)) != std::string::npos &&
                             u.find("mode=Arcade") != std::string::npos);
             EXPECT_EQ(u.find(kDevice), std::string::npos) << "the device identifier is masked in the dump";
         }
@@ -152,11 +157,18 @@ TEST_F(RankingEndToEnd, ANewNicknameShowsInTheRankingThatFollowsOK) {
     mine.at = std::chrono::system_clock::now();
     storage->recordScores({mine});
     // Stored as a player who synchronised long ago, so the start menu sends nothing of its own.
-    auto stored = run({"--scene", "RunnerTest", "--frames", "2"},
-                      R"([{"frame": 0, "settings": {"nick": "Wren", "Tubes": 50, "nickSynchronized": 1, "scoreSynchronized": 1}}])");
+    auto stored = run(
+        {"--scene", "RunnerTest", "--frames", "2"},
+        R"([{"frame": 0, "settings": {"nick": "Wren", "Tubes": 50, "nickSynchronized": 1, "scoreSynchronized": 1}}])");
     ASSERT_EQ(stored.status, 0) << stored.stderrText;
     MenuScript rename;
-    rename.click("Ranking (50)").wait(60).click("Change my nick").click("Wren", "textfield").text("\b\b\b\bKite").click("OK").wait(120);
+    rename.click("Ranking (50)")
+        .wait(60)
+        .click("Change my nick")
+        .click("Wren", "textfield")
+        .text("\b\b\b\bKite")
+        .click("OK")
+        .wait(120);
     auto r = runMenu(rename, {"--ranking-url", url, "--device-id", kDevice}, (dir.path() / "data").string());
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const json& last = r.dump["snapshots"].back();
@@ -171,7 +183,8 @@ TEST_F(RankingEndToEnd, ANewNicknameShowsInTheRankingThatFollowsOK) {
             const std::string u = h["url"];
             if (u.find("/user/name/1/") != std::string::npos && u.find("name=Kite") != std::string::npos)
                 nameHanded = h.value("handedFrame", -1);
-            if (nameHanded >= 0 && u.find("/game/ranking/day/1?") != std::string::npos) rankingAfter = h["startedFrame"];
+            if (nameHanded >= 0 && u.find("/game/ranking/day/1?") != std::string::npos)
+                rankingAfter = h["startedFrame"];
         }
     ASSERT_GE(nameHanded, 0);
     EXPECT_GE(rankingAfter, nameHanded);

@@ -173,15 +173,17 @@ TEST(RunnerEvents, SetTakesAnArrayOfTheFieldsOwnShape) {
         const char* value;
         const char* expect;
     };
-    for (const Bad& b : {Bad{"Probe", "RunnerProbe", "levels", "[1, \"two\"]", "field 'levels' item 1 expects a whole number"},
-                         Bad{"Probe", "RunnerProbe", "levels", "[[1]]", "field 'levels' item 0 expects a whole number"},
-                         Bad{"Probe", "RunnerProbe", "speed", "[1]", "field 'speed' expects a number"},
-                         Bad{"Bird", "RigidBody", "velocity", "[1, 2]", "field 'velocity' expects an array of 3 numbers"},
-                         Bad{"Bird", "RigidBody", "velocity", "[1, 2, \"x\"]", "field 'velocity' expects numbers"}}) {
+    for (const Bad& b :
+         {Bad{"Probe", "RunnerProbe", "levels", "[1, \"two\"]", "field 'levels' item 1 expects a whole number"},
+          Bad{"Probe", "RunnerProbe", "levels", "[[1]]", "field 'levels' item 0 expects a whole number"},
+          Bad{"Probe", "RunnerProbe", "speed", "[1]", "field 'speed' expects a number"},
+          Bad{"Bird", "RigidBody", "velocity", "[1, 2]", "field 'velocity' expects an array of 3 numbers"},
+          Bad{"Bird", "RigidBody", "velocity", "[1, 2, \"x\"]", "field 'velocity' expects numbers"}}) {
         SCOPED_TRACE(b.value);
         const std::string scene = std::string(b.object) == "Bird" ? "Zintaro" : "RunnerTest";
-        const std::string script = std::string(R"([{"frame": 1, "set": {"object": ")") + b.object + R"(", "component": ")" +
-                                   b.component + R"(", "field": ")" + b.field + R"(", "value": )" + b.value + "}}]";
+        const std::string script = std::string(R"([{"frame": 1, "set": {"object": ")") + b.object +
+                                   R"(", "component": ")" + b.component + R"(", "field": ")" + b.field +
+                                   R"(", "value": )" + b.value + "}}]";
         auto bad = runHeadless({"--scene", scene, "--frames", "3"}, script);
         EXPECT_EQ(bad.status, 2);
         EXPECT_NE(bad.stderrText.find(b.expect), std::string::npos) << bad.stderrText;
@@ -210,12 +212,12 @@ TEST(RunnerEvents, SnapshotKeysAndTheirFormats) {
                              {"frame": 3, "key": "b", "action": "down"}])");
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const json& s = r.dump["snapshots"].back();
-    EXPECT_EQ(keysOf(s), (std::set<std::string>{"frame", "time", "scene", "sceneIndex", "screen", "platform", "quit",
-                                                   "settings", "log", "gui", "overlays", "objects", "http", "audio",
-                                                   "camera"}));
+    EXPECT_EQ(keysOf(s),
+              (std::set<std::string>{"frame", "time", "scene", "sceneIndex", "screen", "platform", "quit", "settings",
+                                     "log", "gui", "overlays", "objects", "http", "audio", "camera"}));
     EXPECT_EQ(s["frame"], 5);
     EXPECT_NEAR(s["time"].get<double>(), 0.25, 1e-9);  // game time at the start of that frame
-    EXPECT_EQ(s["sceneIndex"], 13);                     // after the game's scenes, the runner adds its own
+    EXPECT_EQ(s["sceneIndex"], 13);                    // after the game's scenes, the runner adds its own
     EXPECT_EQ(s["screen"], json::array({1200, 1600}));
 
     const json button = control(s, "button", "Press");
@@ -224,7 +226,7 @@ TEST(RunnerEvents, SnapshotKeysAndTheirFormats) {
     EXPECT_EQ(button["window"], 0);
     EXPECT_EQ(button["rect"].size(), 4u);
     EXPECT_EQ(keysOf(button["style"]), (std::set<std::string>{"fontSize", "fixedWidth", "fixedHeight", "padding",
-                                                                 "margin", "border", "alignment", "textColor"}));
+                                                              "margin", "border", "alignment", "textColor"}));
     for (const char* edges : {"padding", "margin", "border"}) EXPECT_EQ(button["style"][edges].size(), 4u) << edges;
     EXPECT_EQ(button["style"]["textColor"].size(), 4u);
     EXPECT_TRUE(button["value"].is_null());
@@ -233,7 +235,7 @@ TEST(RunnerEvents, SnapshotKeysAndTheirFormats) {
     ASSERT_EQ(s["overlays"].size(), 1u);
     const json& overlay = s["overlays"][0];
     EXPECT_EQ(keysOf(overlay), (std::set<std::string>{"object", "kind", "text", "fontSize", "color", "position",
-                                                        "pixelInset", "active"}));
+                                                      "pixelInset", "active"}));
     EXPECT_EQ(overlay["object"], "ScoreText");
     EXPECT_EQ(overlay["text"], "7");
     EXPECT_EQ(overlay["fontSize"], 30);
@@ -331,7 +333,8 @@ TEST(RunnerOptions, DeviceIdentifierAndRankingAddressReachTheRequestsMasked) {
     const std::string id = "secret-device-0001";
     const std::string base = "http://127.0.0.1:1";
     const std::string script = R"([{"frame": 1, "key": "r", "action": "down"}, {"frame": 1, "dump": true}])";
-    const std::vector<std::string> args{"--scene", "RunnerTest", "--frames", "300", "--device-id", id, "--ranking-url", base + "/"};
+    const std::vector<std::string> args{"--scene",     "RunnerTest", "--frames",      "300",
+                                        "--device-id", id,           "--ranking-url", base + "/"};
     auto quiet = runHeadless(args, script);
     auto loud = runLoud(args, script);
     for (const auto* dump : {&quiet.dump, &loud.dump}) {
@@ -339,14 +342,16 @@ TEST(RunnerOptions, DeviceIdentifierAndRankingAddressReachTheRequestsMasked) {
         const json& http = (*dump)["snapshots"][0]["http"];
         ASSERT_EQ(http.size(), 2u);
         EXPECT_EQ(http[0]["url"], base + "/user/name/1/secr****?name=Wren");
-        EXPECT_EQ(http[1]["url"].get<std::string>().rfind(base + "/game/score/1?token=secr****&name=Wren&points=3&", 0), 0u)
+        EXPECT_EQ(http[1]["url"].get<std::string>().rfind(base + "/game/score/1?token=secr****&name=Wren&points=3&", 0),
+                  0u)
             << http[1]["url"];
         for (const auto& s : (*dump)["snapshots"]) {
             EXPECT_EQ(s["http"].dump().find(id), std::string::npos);
             EXPECT_EQ(s["log"].dump().find(id), std::string::npos);
         }
         // The failures arrive as the log says, in a later frame.
-        EXPECT_TRUE(dump->at("snapshots").back()["log"].dump().find("ERROR getting HTTP response: ") != std::string::npos);
+        EXPECT_TRUE(dump->at("snapshots").back()["log"].dump().find("ERROR getting HTTP response: ") !=
+                    std::string::npos);
     }
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.stderrText, "");
@@ -365,7 +370,8 @@ TEST(RunnerOptions, LogMasksTheIdentifierRawAndPercentEncoded) {
 
 TEST(RunnerExit, InternalFailureIsOneWithAReason) {
     TempDir data;
-    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "2", "--dump", (data.path() / "no" / "such" / "dump.json").string()});
+    auto r = runHeadless(
+        {"--scene", "RunnerTest", "--frames", "2", "--dump", (data.path() / "no" / "such" / "dump.json").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.stderrText.find("cannot write the dump"), std::string::npos) << r.stderrText;
 }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/headless_run.h"
@@ -70,7 +70,8 @@ TEST(Runner, SameSeedSameRun) {
 }
 
 TEST(Runner, QuitEndsTheRunAfterThatFrame) {
-    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "100"}, R"([{"frame": 7, "key": "q", "action": "down"}])");
+    auto r =
+        runHeadless({"--scene", "RunnerTest", "--frames", "100"}, R"([{"frame": 7, "key": "q", "action": "down"}])");
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& s = r.dump["snapshots"].back();
     EXPECT_EQ(s["quit"], true);
@@ -79,7 +80,8 @@ TEST(Runner, QuitEndsTheRunAfterThatFrame) {
 
 TEST(Runner, SettingsPersistBetweenRunsInTheDataDir) {
     TempDir data;
-    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])", data.str());
+    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])",
+                         data.str());
     ASSERT_EQ(a.status, 0) << a.stderrText;
     auto b = runHeadless({"--scene", "RunnerTest", "--frames", "1"}, "[]", data.str());
     EXPECT_EQ(b.dump["snapshots"][0]["settings"]["nick"], "Wren");
@@ -87,8 +89,9 @@ TEST(Runner, SettingsPersistBetweenRunsInTheDataDir) {
 }
 
 TEST(Runner, PauseBroadcasterTogglesOnEscape) {
-    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "6"},
-                         R"([{"frame": 1, "key": "escape", "action": "down"}, {"frame": 2, "key": "escape", "action": "up"},
+    auto r =
+        runHeadless({"--scene", "RunnerTest", "--frames", "6"},
+                    R"([{"frame": 1, "key": "escape", "action": "down"}, {"frame": 2, "key": "escape", "action": "up"},
                              {"frame": 2, "dump": true},
                              {"frame": 3, "key": "escape", "action": "down"}])");
     ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -125,38 +128,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "jump": true}])", "frame 1, event 0: unknown event"},
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "key": "f13", "action": "down"}])", "unknown key \"f13\""},
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": -1, "dump": true}])", "\"frame\" must be"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Nobody", "component": "X", "field": "y", "value": 1}}])",
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 2, "set": {"object": "Nobody", "component": "X", "field": "y", "value": 1}}])",
                  "frame 2, event 0 (set): no object 'Nobody'"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "X", "field": "y", "value": 1}}])",
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 2, "set": {"object": "Probe", "component": "X", "field": "y", "value": 1}}])",
                  "has no component 'X'"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "nope", "value": 1}}])",
-                 "no field 'nope'"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "frames", "value": "x"}}])",
-                 "field 'frames' expects a whole number"},
+        BadInput{
+            {"--scene", "RunnerTest"},
+            R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "nope", "value": 1}}])",
+            "no field 'nope'"},
+        BadInput{
+            {"--scene", "RunnerTest"},
+            R"([{"frame": 2, "set": {"object": "Probe", "component": "RunnerProbe", "field": "frames", "value": "x"}}])",
+            "field 'frames' expects a whole number"},
         BadInput{{"--scene", "RunnerTest", "--frames", "10"},
                  R"([{"frame": 1, "settings": {"nick": "Wren"}}, {"frame": 5, "click": "No such button"}])",
                  "frame 5, event 1 (click): no control shows the caption 'No such button'"},
-        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Twin", "nth": 2}])",
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"},
+                 R"([{"frame": 3, "click": "Twin", "nth": 2}])",
                  "frame 3, event 0 (click): no control shows the caption 'Twin' 3 times"},
-        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Press", "kind": "toggle"}])",
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"},
+                 R"([{"frame": 3, "click": "Press", "kind": "toggle"}])",
                  "frame 3, event 0 (click): no control shows the caption 'Press' as a toggle"},
         BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "click": "Press", "nth": -1}])", "\"nth\" must be"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "click": "Press", "nth": 4294967296}])", "\"nth\" must be"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "touch": "began", "id": 4294967296, "at": [1, 2]}])",
+        BadInput{
+            {"--scene", "RunnerTest"}, R"([{"frame": 1, "click": "Press", "nth": 4294967296}])", "\"nth\" must be"},
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 1, "touch": "began", "id": 4294967296, "at": [1, 2]}])",
                  "\"id\" must be a whole number"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "touch": "pressed", "id": 1, "at": [1, 2]}])",
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 1, "touch": "pressed", "id": 1, "at": [1, 2]}])",
                  "frame 1, event 0 (touch): unknown touch phase \"pressed\""},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "mouse": "down"}])", "frame 1, event 0 (mouse): missing \"at\""},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "settings": {"Tubes": 1.5}}])",
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 1, "mouse": "down"}])",
+                 "frame 1, event 0 (mouse): missing \"at\""},
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 1, "settings": {"Tubes": 1.5}}])",
                  "frame 1, event 0 (settings): setting \"Tubes\" must be"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "space", "action": "hold"}])",
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 0, "dump": true}, {"frame": 1, "key": "space", "action": "hold"}])",
                  "frame 1, event 1 (key): \"action\" must be"},
         BadInput{{"--frames", "zero"}, "[]", "--frames must be a whole number"},
         BadInput{{"--http-frames", "0"}, "[]", "--http-frames must be a whole number from 1"},
         // Texts with line breaks, quotes and control characters stay inside the one line, quoted.
-        BadInput{{"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Two\nlines 'q' \u0001"}])",
+        BadInput{{"--scene", "RunnerTest", "--frames", "10"},
+                 R"([{"frame": 3, "click": "Two\nlines 'q' \u0001"}])",
                  R"(no control shows the caption 'Two\nlines \'q\' \x01')"},
-        BadInput{{"--scene", "RunnerTest"}, R"([{"frame": 1, "key": "a\r\nb", "action": "down"}])", R"(unknown key "a\r\nb")"},
+        BadInput{{"--scene", "RunnerTest"},
+                 R"([{"frame": 1, "key": "a\r\nb", "action": "down"}])",
+                 R"(unknown key "a\r\nb")"},
         BadInput{{"--scene", "RunnerTest", "--frames", "5"},
                  R"([{"frame": 2, "set": {"object": "No\nbody", "component": "X", "field": "y", "value": 1}}])",
                  R"(no object 'No\nbody')"},
@@ -171,10 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Runner, BadInputLeavesAnExistingDataDirAsItWas) {
     TempDir data;
-    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "2"}, R"([{"frame": 0, "settings": {"nick": "Wren"}}])", data.str());
+    auto a = runHeadless({"--scene", "RunnerTest", "--frames", "2"}, R"([{"frame": 0, "settings": {"nick": "Wren"}}])",
+                         data.str());
     ASSERT_EQ(a.status, 0);
-    auto b = runHeadless({"--scene", "RunnerTest", "--frames", "10"},
-                         R"([{"frame": 1, "settings": {"nick": "Crow"}}, {"frame": 5, "click": "Missing"}])", data.str());
+    auto b =
+        runHeadless({"--scene", "RunnerTest", "--frames", "10"},
+                    R"([{"frame": 1, "settings": {"nick": "Crow"}}, {"frame": 5, "click": "Missing"}])", data.str());
     EXPECT_EQ(b.status, 2);
     auto c = runHeadless({"--scene", "RunnerTest", "--frames", "1"}, "[]", data.str());
     EXPECT_EQ(c.dump["snapshots"][0]["settings"]["nick"], "Wren");
@@ -185,7 +208,8 @@ TEST(Runner, BadInputPutsBackAnUnreadableStoreExactlyAsItWas) {
     const std::string garbage = "this is not a settings database\n";
     std::ofstream(data.path() / "settings.db") << garbage;
     std::ofstream(data.path() / "device-id") << "0123456789abcdef0123456789abcdef\n";
-    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
+    auto r =
+        runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
     EXPECT_EQ(r.status, 2);
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(data.path())) names.push_back(e.path().filename().string());
@@ -199,7 +223,8 @@ TEST(Runner, BadInputPutsBackAnUnreadableStoreExactlyAsItWas) {
 TEST(Runner, AFolderInTheIdentitysPlaceIsMovedAsideAndPutBackOnBadInput) {
     TempDir data;
     fs::create_directories(data.path() / "device-id" / "kept");
-    auto bad = runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
+    auto bad =
+        runHeadless({"--scene", "RunnerTest", "--frames", "10"}, R"([{"frame": 3, "click": "Missing"}])", data.str());
     EXPECT_EQ(bad.status, 2) << bad.stderrText;
     EXPECT_TRUE(fs::is_directory(data.path() / "device-id" / "kept"));
     std::vector<std::string> names;
@@ -210,25 +235,30 @@ TEST(Runner, AFolderInTheIdentitysPlaceIsMovedAsideAndPutBackOnBadInput) {
     ASSERT_EQ(good.status, 0) << good.stderrText;
     EXPECT_TRUE(fs::is_regular_file(data.path() / "device-id"));
     bool said = false;
-    for (auto& line : good.dump["snapshots"][0]["log"]) said |= line.get<std::string>().find("Device identity:") != std::string::npos;
+    for (auto& line : good.dump["snapshots"][0]["log"])
+        said |= line.get<std::string>().find("Device identity:") != std::string::npos;
     EXPECT_TRUE(said);
     int aside = 0;
     for (auto& e : fs::directory_iterator(data.path()))
-        aside += e.path().filename().string().rfind("device-id.corrupt-", 0) == 0 && fs::is_directory(e.path() / "kept");
+        aside +=
+            e.path().filename().string().rfind("device-id.corrupt-", 0) == 0 && fs::is_directory(e.path() / "kept");
     EXPECT_EQ(aside, 1);
 }
 
 TEST(Runner, UnreadableStoreIsMovedAsideAndTheRunGoesOn) {
     TempDir data;
     std::ofstream(data.path() / "settings.db") << "garbage";
-    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])", data.str());
+    auto r = runHeadless({"--scene", "RunnerTest", "--frames", "3"}, R"([{"frame": 1, "settings": {"nick": "Wren"}}])",
+                         data.str());
     ASSERT_EQ(r.status, 0) << r.stderrText;
     int moved = 0;
-    for (auto& e : fs::directory_iterator(data.path())) moved += e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0;
+    for (auto& e : fs::directory_iterator(data.path()))
+        moved += e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0;
     EXPECT_EQ(moved, 1);
     EXPECT_EQ(r.dump["snapshots"][0]["settings"]["nick"], "Wren");
     bool reported = false;
-    for (auto& line : r.dump["snapshots"][0]["log"]) reported |= line.get<std::string>().find("settings.db.corrupt-") != std::string::npos;
+    for (auto& line : r.dump["snapshots"][0]["log"])
+        reported |= line.get<std::string>().find("settings.db.corrupt-") != std::string::npos;
     EXPECT_TRUE(reported);
 }
 
@@ -246,10 +276,11 @@ TEST(Runner, HelpExplainsEveryOptionOnALineOfItsOwn) {
     ASSERT_EQ(std::system(("'" + gameBinary() + "' --help >'" + file.string() + "'").c_str()), 0);
     std::ifstream in(file);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* option : {"--headless", "--scene", "--frames", "--dt", "--seed", "--screen", "--platform", "--data-dir",
-                               "--ranking-url", "--device-id", "--script", "--dump", "--autopilot", "--http-frames", "--quiet", "--verbose",
-                               "--fullscreen", "--screenshot", "--help"})
+    for (const char* option : {"--headless", "--scene", "--frames", "--dt", "--seed", "--screen", "--platform",
+                               "--data-dir", "--ranking-url", "--device-id", "--script", "--dump", "--autopilot",
+                               "--http-frames", "--quiet", "--verbose", "--fullscreen", "--screenshot", "--help"})
         EXPECT_TRUE(out.find("\n  " + std::string(option) + " ") != std::string::npos ||
                     out.find("\n  " + std::string(option) + ",") != std::string::npos)
-            << option << " in\n" << out;
+            << option << " in\n"
+            << out;
 }

@@ -35,8 +35,9 @@ TEST_P(MainMenuPerPlatform, ShowsItsControlsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Platforms, MainMenuPerPlatform,
                          ::testing::Values(PlatformCase{"android", false, true}, PlatformCase{"ios", true, true},
                                            PlatformCase{"wp8", true, true}, PlatformCase{"winstore-arm", true, true},
-                                           PlatformCase{"winstore-x86", true, false}, PlatformCase{"winstore-x64", true, false},
-                                           PlatformCase{"linux", true, true}, PlatformCase{"webgl", true, true}));
+                                           PlatformCase{"winstore-x86", true, false},
+                                           PlatformCase{"winstore-x64", true, false}, PlatformCase{"linux", true, true},
+                                           PlatformCase{"webgl", true, true}));
 
 TEST(MainMenu, NoBestScoreReadsRankingZeroAndExitQuits) {
     MenuScript s;
@@ -78,7 +79,9 @@ TEST_P(EscapeOnEveryScreen, GoesWhereItShould) {
     }
     EXPECT_FALSE(last["quit"].get<bool>());
     EXPECT_EQ(menuFields(last)["menu"], c.after);
-    if (std::string(c.name) == "Help") { EXPECT_FALSE(findObject(last, "HelpTexture")->at("active").get<bool>()); }
+    if (std::string(c.name) == "Help") {
+        EXPECT_FALSE(findObject(last, "HelpTexture")->at("active").get<bool>());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +160,8 @@ TEST(LevelGrid, ThreeAColumnAndTheLockFollowsThePredecessor) {
     EXPECT_TRUE(findObject(snaps[1], "LevelIntro")->at("active").get<bool>());
     EXPECT_EQ(menuFields(snaps[1])["levelSelection"], 1);
     EXPECT_NE(control(snaps[2], "Play 1-2", "button"), nullptr);
-    EXPECT_NE(control(snaps[3], "Play 1-3", "button"), nullptr) << snaps[3]["gui"].dump() << snaps[3]["settings"].dump();
+    EXPECT_NE(control(snaps[3], "Play 1-3", "button"), nullptr)
+        << snaps[3]["gui"].dump() << snaps[3]["settings"].dump();
     EXPECT_NE(control(snaps[4], "Level 1-4 locked", "label"), nullptr);
     EXPECT_EQ(control(snaps[4], "Play 1-4"), nullptr);
 

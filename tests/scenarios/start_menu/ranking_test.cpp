@@ -4,8 +4,8 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -79,7 +79,10 @@ std::vector<json> listRows(const json& snap) {
     std::vector<json> rows;
     bool inside = false;
     for (const auto& c : snap["gui"]) {
-        if (c["kind"] == "scrollview") { inside = true; continue; }
+        if (c["kind"] == "scrollview") {
+            inside = true;
+            continue;
+        }
         if (!inside) continue;
         if (c["kind"] != "label") break;
         rows.push_back(c);
@@ -120,7 +123,8 @@ TEST_F(RankingServerFixture, ShowsLoadingThenTheRowsWithTheGapAndTheOwnRow) {
     std::vector<std::string> texts;
     for (const auto& row : listRows(*loaded)) texts.push_back(row["text"]);
     std::vector<std::string> expected;
-    for (int k = 1; k <= 10; ++k) expected.push_back(std::to_string(k) + "\tBird" + std::to_string(k) + "\t" + std::to_string(101 - k));
+    for (int k = 1; k <= 10; ++k)
+        expected.push_back(std::to_string(k) + "\tBird" + std::to_string(k) + "\t" + std::to_string(101 - k));
     expected.push_back(". . .");
     expected.push_back("19\tBird19\t82");
     expected.push_back("20\tBird20\t81");
@@ -209,7 +213,8 @@ TEST_F(RankingServerFixture, NicknameOkStoresSendsAndReloads) {
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& snaps = r.dump["snapshots"];
-    EXPECT_EQ(captions(snaps[0], {"label", "textfield", "button"}), (std::vector<std::string>{"Change nick", "Player", "OK"}));
+    EXPECT_EQ(captions(snaps[0], {"label", "textfield", "button"}),
+              (std::vector<std::string>{"Change nick", "Player", "OK"}));
     // At most fifteen characters go in.
     EXPECT_NE(control(snaps[1], "Skylark-of-the-", "textfield"), nullptr);
     EXPECT_EQ(menuFields(snaps[2])["menu"], "Ranking");
@@ -218,7 +223,9 @@ TEST_F(RankingServerFixture, NicknameOkStoresSendsAndReloads) {
     for (const auto& snap : snaps)
         for (const auto& h : snap["http"]) urls.push_back(h["url"]);
     bool sent = false;
-    for (const auto& u : urls) sent = sent || (u.find("/user/name/1/") != std::string::npos && u.find("name=Skylark-of-the-") != std::string::npos);
+    for (const auto& u : urls)
+        sent = sent ||
+               (u.find("/user/name/1/") != std::string::npos && u.find("name=Skylark-of-the-") != std::string::npos);
     EXPECT_TRUE(sent);
     // The new download shows the new name on the own row.
     const json* loaded = firstLoaded(snaps, 34);
@@ -237,7 +244,8 @@ TEST_F(RankingServerFixture, EscapeOnTheNicknameScreenStoresNothing) {
     EXPECT_EQ(menuFields(snaps[0])["menu"], "Ranking");
     EXPECT_FALSE(snaps[0]["settings"].contains("nick"));
     for (const auto& snap : snaps)
-        for (const auto& h : snap["http"]) EXPECT_EQ(h["url"].get<std::string>().find("name=PlayerWren"), std::string::npos);
+        for (const auto& h : snap["http"])
+            EXPECT_EQ(h["url"].get<std::string>().find("name=PlayerWren"), std::string::npos);
     // The edited text is shown again.
     EXPECT_NE(control(snaps[1], "PlayerWren", "textfield"), nullptr);
 }
@@ -287,11 +295,16 @@ TEST(RankingSlowServer, OnlyTheNewestDownloadReachesTheScreen) {
         if (board == "day") lastDaily = n;
         const int waitMs = board == "week" ? 450 : 150;
         for (int k = 0; k < waitMs / 10 && !stopping; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const json body = {{"status", 0}, {"my_position", 0},
-                           {"ranking", json::array({{{"position", 1}, {"name", board + "#" + std::to_string(n)}, {"points", 1}, {"os", "x"}}})}};
+        const json body = {
+            {"status", 0},
+            {"my_position", 0},
+            {"ranking",
+             json::array({{{"position", 1}, {"name", board + "#" + std::to_string(n)}, {"points", 1}, {"os", "x"}}})}};
         res.set_content(body.dump(), "application/json");
     });
-    server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"status": 0})", "application/json"); });
+    server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"status": 0})", "application/json");
+    });
     server.new_task_queue = [] { return new httplib::ThreadPool(8); };
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
@@ -327,10 +340,10 @@ struct LateServer {
         server.Get(".*", [](const httplib::Request& req, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             if (req.path.find("/game/ranking/") == 0)
-                res.set_content(R"({"status": 0, "my_position": 0, "ranking": [{"position": 1, "name": "Kite", "points": 9, "os": "x"}]})",
-                                "application/json");
-            else
-                res.set_content(R"({"status": 0})", "application/json");
+                res.set_content(
+                    R"({"status": 0, "my_position": 0, "ranking": [{"position": 1, "name": "Kite", "points": 9, "os": "x"}]})",
+                    "application/json");
+            else res.set_content(R"({"status": 0})", "application/json");
         });
         server.new_task_queue = [] { return new httplib::ThreadPool(4); };
         port = server.bind_to_any_port("127.0.0.1");
@@ -393,14 +406,17 @@ namespace {
 TEST(RankingBadBytes, InvalidUtf8InRepliesIsReplacedAndTheDumpIsWritten) {
     httplib::Server server;
     server.Get(R"(/game/ranking/day/1)", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("{\"status\": 0, \"my_position\": 0, \"ranking\": [{\"position\": 1, \"name\": \"Ki\xFFte\", "
-                        "\"points\": 9, \"os\": \"x\"}]}",
-                        "application/json");
+        res.set_content(
+            "{\"status\": 0, \"my_position\": 0, \"ranking\": [{\"position\": 1, \"name\": \"Ki\xFFte\", "
+            "\"points\": 9, \"os\": \"x\"}]}",
+            "application/json");
     });
     server.Get(R"(/game/ranking/week/1)", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("\xFF\xFE not json \xC3", "text/plain");
     });
-    server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"status": 0})", "application/json"); });
+    server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"status": 0})", "application/json");
+    });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread t([&] { server.listen_after_bind(); });
     MenuScript s;
@@ -416,7 +432,8 @@ TEST(RankingBadBytes, InvalidUtf8InRepliesIsReplacedAndTheDumpIsWritten) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["text"], "1\tKi\xEF\xBF\xBDte\t9");
     bool logged = false;
-    for (const auto& line : snaps[1]["log"]) logged = logged || line.get<std::string>().find("\xEF\xBF\xBD\xEF\xBF\xBD not json") != std::string::npos;
+    for (const auto& line : snaps[1]["log"])
+        logged = logged || line.get<std::string>().find("\xEF\xBF\xBD\xEF\xBF\xBD not json") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(listRows(snaps[1])[0]["text"], "ERROR RETRIEVING DATA\nPlease try again later.");
 }

@@ -33,7 +33,8 @@ TEST(Options, FirstOpeningStoresAllThreeAsOn) {
     const auto& snaps = r.dump["snapshots"];
     EXPECT_FALSE(snaps[0]["settings"].contains("SoundsOn"));
     const json& opt = snaps[1];
-    EXPECT_EQ(captions(opt), (std::vector<std::string>{"Options", "Play music and sounds", kCheep, "Pitch while fliying", "Back"}));
+    EXPECT_EQ(captions(opt),
+              (std::vector<std::string>{"Options", "Play music and sounds", kCheep, "Pitch while fliying", "Back"}));
     for (const char* key : {"SoundsOn", "CheepOn", "PitchOn"}) EXPECT_EQ(opt["settings"][key], 1) << key;
     for (const std::string& t : {std::string("Play music and sounds"), kCheep, std::string("Pitch while fliying")})
         EXPECT_TRUE(toggleValue(opt, t)) << t;
@@ -42,10 +43,10 @@ TEST(Options, FirstOpeningStoresAllThreeAsOn) {
 TEST(Options, SoundsOffMutesAndTakesTheChirpAlong) {
     MenuScript s;
     s.click("Options").click("Play music and sounds").dump();  // 0: sounds off
-    s.click(kCheep).dump();                                     // 1: ticking the chirp is undone
-    s.click("Play music and sounds").dump();                    // 2: sounds on again, chirp stays off
-    s.click("Pitch while fliying").dump();                      // 3: pitch off, music untouched
-    s.click(kCheep).dump();                                     // 4: chirp on
+    s.click(kCheep).dump();                                    // 1: ticking the chirp is undone
+    s.click("Play music and sounds").dump();                   // 2: sounds on again, chirp stays off
+    s.click("Pitch while fliying").dump();                     // 3: pitch off, music untouched
+    s.click(kCheep).dump();                                    // 4: chirp on
     auto r = runMenu(s);
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& snaps = r.dump["snapshots"];
@@ -123,7 +124,8 @@ TEST(Achievements, WonOnesComeFirstEachGroupInCatalogueOrder) {
     const auto third = achievementRows(r.dump["snapshots"][0]);
     ASSERT_EQ(third.size(), 5u);
     EXPECT_EQ(third[0], (std::pair<std::string, std::string>{"Star", none[3].second}));
-    for (size_t k : {1u, 2u, 3u}) EXPECT_EQ(third[k], (std::pair<std::string, std::string>{"StarBW", none[k - 1].second}));
+    for (size_t k : {1u, 2u, 3u})
+        EXPECT_EQ(third[k], (std::pair<std::string, std::string>{"StarBW", none[k - 1].second}));
     EXPECT_EQ(third[4], (std::pair<std::string, std::string>{"StarBW", none[4].second}));
 
     const auto two = achievementRows(r.dump["snapshots"][1]);
@@ -157,8 +159,8 @@ class StylesThroughTheRunner : public ::testing::TestWithParam<std::tuple<Worked
 
 TEST_P(StylesThroughTheRunner, ScreensDrawWithTheWorkedValues) {
     const auto [v, landscape] = GetParam();
-    const std::string screen = landscape ? std::to_string(v.h) + "x" + std::to_string(v.w)
-                                         : std::to_string(v.w) + "x" + std::to_string(v.h);
+    const std::string screen =
+        landscape ? std::to_string(v.h) + "x" + std::to_string(v.w) : std::to_string(v.w) + "x" + std::to_string(v.h);
     MenuScript s;
     s.dump().click("Options").dump().click("Back").click("About").dump().click("Back");
     s.click("Achievements").dump().click("Back");
@@ -195,7 +197,9 @@ TEST_P(StylesThroughTheRunner, ScreensDrawWithTheWorkedValues) {
     // Achievements.
     const auto& ach = snaps[3]["gui"];
     for (size_t k = 0; k + 1 < ach.size(); ++k)
-        if (ach[k]["kind"] == "box") { EXPECT_EQ(ach[k + 1]["style"]["fontSize"], v.a12); }
+        if (ach[k]["kind"] == "box") {
+            EXPECT_EQ(ach[k + 1]["style"]["fontSize"], v.a12);
+        }
     // Ranking: tabs, the tab name, the list.
     EXPECT_EQ(style(4, "Weekly", "button")["fontSize"], v.a11);
     EXPECT_EQ(style(4, "Weekly", "button")["fixedHeight"], v.a8);
@@ -221,7 +225,8 @@ const Worked kWorked[] = {
     {1536, 2048, 192, 170, 153, 139, 128, 96, 64, 128, 134, -12, 32},
 };
 
-INSTANTIATE_TEST_SUITE_P(Screens, StylesThroughTheRunner, ::testing::Combine(::testing::ValuesIn(kWorked), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Screens, StylesThroughTheRunner,
+                         ::testing::Combine(::testing::ValuesIn(kWorked), ::testing::Bool()));
 
 TEST(Camera, DriftsWithinTenDegreesAndKeepsMoving) {
     MenuScript s;
@@ -246,7 +251,8 @@ TEST(Camera, DriftsWithinTenDegreesAndKeepsMoving) {
     for (size_t k = 1; k < angles.size(); ++k) moved += angles[k] != angles[k - 1];
     EXPECT_EQ(moved, static_cast<int>(angles.size()) - 1);
     // The bird turns on its stand.
-    EXPECT_NE(findObject(r.dump["snapshots"][0], "Zintaro")->at("euler"), findObject(r.dump["snapshots"][1], "Zintaro")->at("euler"));
+    EXPECT_NE(findObject(r.dump["snapshots"][0], "Zintaro")->at("euler"),
+              findObject(r.dump["snapshots"][1], "Zintaro")->at("euler"));
 }
 
 TEST(Camera, SameSeedSameDrift) {

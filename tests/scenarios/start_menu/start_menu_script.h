@@ -41,8 +41,10 @@ public:
         return *this;
     }
     MenuScript& set(const std::string& field, json value) {
-        events_.push_back({{"frame", frame_},
-                           {"set", {{"object", "StartMenu"}, {"component", "StartMenuGuiManager"}, {"field", field}, {"value", value}}}});
+        events_.push_back(
+            {{"frame", frame_},
+             {"set",
+              {{"object", "StartMenu"}, {"component", "StartMenuGuiManager"}, {"field", field}, {"value", value}}}});
         frame_ += 2;
         return *this;
     }
@@ -80,7 +82,8 @@ inline HeadlessResult runMenu(const MenuScript& script, std::vector<std::string>
 }
 
 // Captions of the controls inside the window, in drawing order, of the given kinds.
-inline std::vector<std::string> captions(const json& snapshot, std::vector<std::string> kinds = {"label", "button", "toggle", "textfield"}) {
+inline std::vector<std::string> captions(const json& snapshot,
+                                         std::vector<std::string> kinds = {"label", "button", "toggle", "textfield"}) {
     std::vector<std::string> out;
     for (const auto& c : snapshot.at("gui")) {
         const std::string kind = c.at("kind");

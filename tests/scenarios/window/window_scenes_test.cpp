@@ -2,8 +2,8 @@
 // colours and where it belongs. Not compared against stored pictures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <fstream>
 
 #include "tests/support/headless_run.h"
 #include "tests/support/picture.h"
@@ -21,8 +21,8 @@ protected:
     Picture shoot(const std::string& args, const std::string& name) {
         const fs::path png = dir.path() / (name + ".png");
         const fs::path err = dir.path() / (name + ".log");
-        const std::string cmd = "'" + gameBinary() + "' --seed 1 --quiet --data-dir '" + (dir.path() / "data").string() +
-                                "' --screenshot '" + png.string() + "' " + args;
+        const std::string cmd = "'" + gameBinary() + "' --seed 1 --quiet --data-dir '" +
+                                (dir.path() / "data").string() + "' --screenshot '" + png.string() + "' " + args;
         const int status = runUnderXvfb(cmd, err.string());
         EXPECT_EQ(status, 0) << readFile(err);
         return loadPicture(png);
@@ -78,21 +78,25 @@ namespace {
 
 // The grass on the floor (seen from above, or from below when it hangs overhead) and the grey rock.
 bool grass(const unsigned char* p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; }
-bool rock(const unsigned char* p) { return p[2] >= p[0] && p[2] < p[0] + 60 && p[0] > 30 && p[0] < 200 && p[1] < p[2] + 10; }
+bool rock(const unsigned char* p) {
+    return p[2] >= p[0] && p[2] < p[0] + 60 && p[0] > 30 && p[0] < 200 && p[1] < p[2] + 10;
+}
 
 // The bird held still at x on the centre line of the hand-built course, which turns upside down
 // after its fourth obstacle and back after its seventh.
 std::string holdBirdAt(float x) {
     return R"([{"frame": 0, "set": {"object": "Bird", "component": "F1PlayerHorizontalMovement", "field": "velocity", "value": 0.0001}},
                {"frame": 0, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
-               {"frame": 0, "set": {"object": "Bird", "position": [)" + std::to_string(x) + R"(, 3, 0]}}])";
+               {"frame": 0, "set": {"object": "Bird", "position": [)" +
+           std::to_string(x) + R"(, 3, 0]}}])";
 }
 
 }  // namespace
 
 TEST_F(WindowScenes, AnUpsideDownStretchHasItsGrassOverheadAndItsRockBelow) {
     const Picture upright = shootScript("--scene Aventura --frames 20 --screen 1280x720", holdBirdAt(25.f), "upright");
-    const Picture inverted = shootScript("--scene Aventura --frames 20 --screen 1280x720", holdBirdAt(55.f), "inverted");
+    const Picture inverted =
+        shootScript("--scene Aventura --frames 20 --screen 1280x720", holdBirdAt(55.f), "inverted");
     ASSERT_EQ(inverted.w, 1280);
     const int band = 1280 * 36;  // a strip 5 % of the height
     // Upright: rock along the top edge, grass along the bottom.
@@ -103,7 +107,9 @@ TEST_F(WindowScenes, AnUpsideDownStretchHasItsGrassOverheadAndItsRockBelow) {
     EXPECT_GT(inverted.count(0.f, 0.95, 1.f, 1.f, rock), band / 2) << "rock below";
     EXPECT_LT(inverted.count(0.f, 0.95, 1.f, 1.f, grass), band / 10);
     // The violet flip gate ahead and the bird between the gates.
-    EXPECT_GT(inverted.count(0.6, 0.0, 1.0, 1.0, [](const unsigned char* p) { return p[2] > 180 && p[0] > 120 && p[1] < 120; }), 3000)
+    EXPECT_GT(inverted.count(0.6, 0.0, 1.0, 1.0,
+                             [](const unsigned char* p) { return p[2] > 180 && p[0] > 120 && p[1] < 120; }),
+              3000)
         << "flip gate";
     EXPECT_GT(inverted.count(0.3, 0.35, 0.55, 0.65, yellow), 80) << "bird";
 }
@@ -118,7 +124,8 @@ TEST_F(WindowScenes, TheWonBirdSitsInTheNestOfTheBirdHouse) {
         {"frame": 0, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
         {"frame": 0, "set": {"object": "Bird", "component": "F1InGameGUIManager", "field": "menuBoxWidthProportion", "value": 36}}])";
     const fs::path dump = dir.path() / "nest.json";
-    const Picture pic = shootScript("--scene 1-1 --frames 450 --screen 720x1280 --dump '" + dump.string() + "'", script, "nest");
+    const Picture pic =
+        shootScript("--scene 1-1 --frames 450 --screen 720x1280 --dump '" + dump.string() + "'", script, "nest");
     ASSERT_EQ(pic.w, 720);
     const auto snap = nlohmann::json::parse(readFile(dump))["snapshots"].back();
     const auto* h = findComponent(snap, "Bird", "F1PlayerHorizontalMovement");
@@ -129,18 +136,22 @@ TEST_F(WindowScenes, TheWonBirdSitsInTheNestOfTheBirdHouse) {
     EXPECT_NEAR((*bird)["position"][1].get<double>(), (*h)["nestPoint"][1].get<double>(), 0.01);
     // The camera stands 3 ahead of the bird at height 2.5: in portrait the bird sits in the left
     // third, high up, with the nest of twigs right under it.
-    auto twigs = [](const unsigned char* p) { return p[0] > 70 && p[0] > p[2] + 40 && p[1] > p[2] + 10 && p[1] + 20 < p[0]; };
+    auto twigs = [](const unsigned char* p) {
+        return p[0] > 70 && p[0] > p[2] + 40 && p[1] > p[2] + 10 && p[1] + 20 < p[0];
+    };
     EXPECT_GT(pic.count(0.1, 0.12, 0.32, 0.27, yellow), 150) << "bird";
     EXPECT_GT(pic.count(0.1, 0.2, 0.32, 0.3, twigs), 150) << "nest";
 }
 
 TEST_F(WindowScenes, PrototypeLitShowsTheSkyBackgroundAndDarkOnlyTheBirdInItsLevelColour) {
     // God mode keeps the bird flying whatever gate comes; the dark run presses space at frame 5.
-    const std::string god = R"({"frame": 0, "set": {"object": "Bird", "component": "PlayerHorizontalMovement", "field": "godMode", "value": true}})";
+    const std::string god =
+        R"({"frame": 0, "set": {"object": "Bird", "component": "PlayerHorizontalMovement", "field": "godMode", "value": true}})";
     const fs::path litScript = dir.path() / "lit.json", darkScript = dir.path() / "dark.json";
     std::ofstream(litScript) << "[" << god << "]";
-    std::ofstream(darkScript) << "[" << god
-                              << R"(, {"frame": 5, "key": "space", "action": "down"}, {"frame": 6, "key": "space", "action": "up"}])";
+    std::ofstream(darkScript)
+        << "[" << god
+        << R"(, {"frame": 5, "key": "space", "action": "down"}, {"frame": 6, "key": "space", "action": "up"}])";
     const std::string common = "--scene Prototype --frames 150 --screen 1280x720 --script ";
     const Picture lit = shoot(common + "'" + litScript.string() + "'", "prototype_lit");
     const Picture dark = shoot(common + "'" + darkScript.string() + "'", "prototype_dark");
@@ -160,7 +171,8 @@ TEST_F(WindowScenes, PrototypeLitShowsTheSkyBackgroundAndDarkOnlyTheBirdInItsLev
     EXPECT_GT(dark.count(0.0, 0.8, 1.0, 1.0, green), 20000) << "ground in the level colour";
     // The title card and the readouts stay in both.
     for (const Picture* p : {&lit, &dark}) {
-        EXPECT_GT(p->count(0.3, 0.0, 0.7, 0.1, [](const unsigned char* c) { return c[0] > 200 && c[1] > 190; }), 300) << "title";
+        EXPECT_GT(p->count(0.3, 0.0, 0.7, 0.1, [](const unsigned char* c) { return c[0] > 200 && c[1] > 190; }), 300)
+            << "title";
         EXPECT_GT(p->count(0.0, 0.72, 0.15, 0.87, [](const unsigned char* c) { return c[2] > 180 && c[0] > 150; }), 100)
             << "readouts";
     }

@@ -31,7 +31,8 @@ std::vector<Burst> bursts(const std::vector<float>& stereo) {
     double lastLoud = -1;
     for (size_t w = 0; w * kWindow < frames; ++w) {
         float peak = 0;
-        for (size_t i = w * kWindow * 2; i < std::min(frames, (w + 1) * kWindow) * 2; ++i) peak = std::max(peak, std::fabs(stereo[i]));
+        for (size_t i = w * kWindow * 2; i < std::min(frames, (w + 1) * kWindow) * 2; ++i)
+            peak = std::max(peak, std::fabs(stereo[i]));
         if (peak < 0.02f) continue;
         const double t = static_cast<double>(w * kWindow) / kRate;
         if (!out.empty() && t - lastLoud < 0.05) {
@@ -83,7 +84,8 @@ TEST_F(WindowSound, AFlapChirpsAndTheCrashSoundsInTheDeviceOutput) {
     ASSERT_GT(samples.size(), static_cast<size_t>(kRate)) << "the device ran for a while";
     const auto found = bursts(samples);
     std::string seen;
-    for (const Burst& b : found) seen += " [" + std::to_string(b.from) + ", " + std::to_string(b.to) + "] peak " + std::to_string(b.peak);
+    for (const Burst& b : found)
+        seen += " [" + std::to_string(b.from) + ", " + std::to_string(b.to) + "] peak " + std::to_string(b.peak);
     ASSERT_EQ(found.size(), 2u) << "a chirp, then the crash:" << seen;
     const Burst& chirp = found[0];
     const Burst& crash = found[1];
@@ -99,15 +101,17 @@ TEST_F(WindowSound, SoundsSwitchedOffInTheOptionsKeepTheWholeRunSilent) {
       {"frame": 2, "click": "Start Game"}, {"frame": 6, "click": "Play Arcade"},
       {"frame": 12, "key": "space", "action": "down"}, {"frame": 13, "key": "space", "action": "up"}])");
     ASSERT_GT(samples.size(), static_cast<size_t>(kRate)) << "the device ran for a while";
-    const float peak = std::transform_reduce(samples.begin(), samples.end(), 0.f, [](float a, float b) { return std::max(a, b); },
-                                             [](float s) { return std::fabs(s); });
+    const float peak = std::transform_reduce(
+        samples.begin(), samples.end(), 0.f, [](float a, float b) { return std::max(a, b); },
+        [](float s) { return std::fabs(s); });
     EXPECT_LT(peak, 1e-4f);
 }
 
 TEST_F(WindowSound, TheTerminalShowsStartUpLinesOnlyAndTheLogGoesToItsFile) {
     auto run = [&](const std::string& extra) {
         const std::string cmd = "env SDL_AUDIODRIVER=dummy '" + gameBinary() + "' --seed 1 --data-dir '" +
-                                (dir.path() / "data").string() + "' --scene Zintaro --autopilot --frames 60 --screen 320x180" + extra;
+                                (dir.path() / "data").string() +
+                                "' --scene Zintaro --autopilot --frames 60 --screen 320x180" + extra;
         const int status = runUnderXvfb(cmd, (dir.path() / "err.txt").string());
         EXPECT_EQ(status, 0) << readFile(dir.path() / "err.txt");
         return readFile(dir.path() / "err.txt");

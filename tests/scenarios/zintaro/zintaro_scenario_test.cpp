@@ -16,8 +16,8 @@ namespace {
 constexpr double kStartEnd = 12.0;
 
 HeadlessResult zintaro(int frames, const std::string& script, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--scene", "Zintaro", "--frames", std::to_string(frames), "--ranking-url",
-                                  "http://127.0.0.1:1"};
+    std::vector<std::string> args{"--scene",       "Zintaro",           "--frames", std::to_string(frames),
+                                  "--ranking-url", "http://127.0.0.1:1"};
     args.insert(args.end(), extra.begin(), extra.end());
     return runHeadless(args, script);
 }
@@ -36,8 +36,10 @@ double y(const json& snap) { return bird(snap)["position"][1]; }
 // A bird that flies level and in front of the tubes' depth: it never touches anything.
 std::string hover(int frame = 0) {
     const std::string f = std::to_string(frame);
-    return R"({"frame": )" + f + R"(, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
-      {"frame": )" + f + R"(, "set": {"object": "Bird", "position": [0, 3, 20]}})";
+    return R"({"frame": )" + f +
+           R"(, "set": {"object": "Bird", "component": "RigidBody", "field": "useGravity", "value": false}},
+      {"frame": )" +
+           f + R"(, "set": {"object": "Bird", "position": [0, 3, 20]}})";
 }
 
 }  // namespace
@@ -81,7 +83,8 @@ TEST(Zintaro, SegmentsStreamFlushAndHandOverAtOnce) {
         // Every segment sits flush after the previous one; the newest is within the look-ahead.
         std::vector<double> roots;
         for (auto& o : s["objects"])
-            if (o["path"].get<std::string>().find("Segment") == 0 && o["path"].get<std::string>().find('/') == std::string::npos)
+            if (o["path"].get<std::string>().find("Segment") == 0 &&
+                o["path"].get<std::string>().find('/') == std::string::npos)
                 roots.push_back(o["position"][0]);
         ASSERT_EQ(roots.size() + 1, levels.size());
         for (size_t i = 0; i < roots.size(); ++i) EXPECT_NEAR(roots[i], kStartEnd + 10.0 * i, 1e-3);
@@ -92,7 +95,8 @@ TEST(Zintaro, SegmentsStreamFlushAndHandOverAtOnce) {
 
 TEST(Zintaro, CrashOnTheGroundNudgesFreezesAndRaisesTheMenu) {
     std::string script = "[";
-    for (int f = 40; f < 100; ++f) script += std::string(f > 40 ? "," : "") + R"({"frame": )" + std::to_string(f) + R"(, "dump": true})";
+    for (int f = 40; f < 100; ++f)
+        script += std::string(f > 40 ? "," : "") + R"({"frame": )" + std::to_string(f) + R"(, "dump": true})";
     script += "]";
     auto r = zintaro(140, script);
     ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -342,12 +346,14 @@ TEST(Zintaro, TheFirstRunsShowAHintThatFadesAndLaterRunsDoNot) {
         int runsBefore;
         const char* text;  // empty: never shown
     };
-    for (const Case& c : {Case{"android", 0, "Tap to flap\nHold the left side to light up"},
-                          Case{"linux", 2, "Click or press Space to flap\nHold Shift, the right button or the left side to light up"},
-                          Case{"android", 3, ""}}) {
+    for (const Case& c :
+         {Case{"android", 0, "Tap to flap\nHold the left side to light up"},
+          Case{"linux", 2, "Click or press Space to flap\nHold Shift, the right button or the left side to light up"},
+          Case{"android", 3, ""}}) {
         SCOPED_TRACE(std::string(c.platform) + " after " + std::to_string(c.runsBefore) + " runs");
         const std::string script = R"([
-          {"frame": 0, "settings": {"Overall runs": )" + std::to_string(c.runsBefore) + R"(}},
+          {"frame": 0, "settings": {"Overall runs": )" +
+                                   std::to_string(c.runsBefore) + R"(}},
           {"frame": 0, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "godMode", "value": true}},
           {"frame": 60, "dump": true}, {"frame": 280, "dump": true}, {"frame": 330, "dump": true}])";
         auto r = zintaro(331, script, {"--platform", c.platform, "--autopilot"});
@@ -376,8 +382,10 @@ TEST(Zintaro, TheLeftMouseButtonHeldOnTheLeftHalfLightsTheScene) {
         SCOPED_TRACE(x);
         const std::string script = R"([
           {"frame": 0, "set": {"object": "Bird", "component": "FPlayerHorizontalMovement", "field": "godMode", "value": true}},
-          {"frame": 10, "mouse": "down", "at": [)" + std::to_string(x) + R"(, 900]},
-          {"frame": 40, "dump": true}, {"frame": 41, "mouse": "up", "at": [)" + std::to_string(x) + R"(, 900]}])";
+          {"frame": 10, "mouse": "down", "at": [)" +
+                                   std::to_string(x) + R"(, 900]},
+          {"frame": 40, "dump": true}, {"frame": 41, "mouse": "up", "at": [)" +
+                                   std::to_string(x) + R"(, 900]}])";
         auto r = zintaro(45, script);
         ASSERT_EQ(r.status, 0) << r.stderrText;
         const auto& held = r.dump["snapshots"][0];
