@@ -76,8 +76,8 @@ std::string hostOf(const std::string& url) {
 // A link is outside input: it may choose a scene or a seed, but it may point the game (and the
 // player's identifier) only at a ranking server on the page's own host.
 bool queryToArgs(std::vector<std::string>& args, std::string& error) {
-    static const std::set<std::string> allowed = {"scene",     "seed",    "dt",     "platform", "ranking-url",
-                                                  "autopilot", "verbose", "quality"};
+    static const std::set<std::string> allowed = {"scene",       "seed",      "dt",      "platform",
+                                                  "ranking-url", "autopilot", "verbose", "quality"};
     static const std::set<std::string> flags = {"autopilot", "verbose"};
     const std::string query = takeString(vollary_page_query());
     size_t at = 0;

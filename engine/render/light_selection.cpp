@@ -17,7 +17,8 @@ void gatherShadedLights(const std::vector<Light*>& lights, std::vector<ShadedLig
         ShadedLight s;
         if (l->type == LightType::Directional) s.position = glm::vec4(-glm::normalize(l->object().forward()), 0.f);
         else s.position = glm::vec4(l->object().position(), 1.f);
-        s.colour = glm::vec4(glm::vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity, std::max(l->range, 1e-3f));
+        s.colour =
+            glm::vec4(glm::vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity, std::max(l->range, 1e-3f));
         out.push_back(s);
     }
 }
