@@ -66,7 +66,7 @@ struct ArcadeWorld {
         uint64_t seed = 1;
     };
 
-    explicit ArcadeWorld(Config c) : engine(std::make_unique<Engine>(quietOptions(c.seed))) {
+    explicit ArcadeWorld(Config c) : engine(quietEngine(c.seed)) {
         World& w = engine->world();
         startTpl = &w.addTemplate({"StartLevel", {2.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
                                        buildTestSegment(w, r, 10.f, true);
