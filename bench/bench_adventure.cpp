@@ -40,10 +40,10 @@ struct HeldFlight {
     RigidBody* rb = nullptr;
     float stretch = 0;
 
-    HeldFlight(const std::string& scene, const char* motion) : engine(gameEngine(1)) {
+    explicit HeldFlight(const std::string& scene) : engine(gameEngine(1)) {
         engine->openScene(scene);
         bird = engine->world().find("Bird");
-        h = dynamic_cast<Motion*>(bird->getComponent(motion));
+        h = bird->getComponent<Motion>();
         rb = bird->getComponent<RigidBody>();
         rb->useGravity = false;
         bird->setPosition({0.f, 2.f, 20.f});
@@ -72,7 +72,7 @@ struct HeldFlight {
 constexpr size_t kLevelSegments = 32;
 
 void BM_ArcadeFrameSameLength(benchmark::State& state) {
-    HeldFlight<FPlayerHorizontalMovement> a("Zintaro", "FPlayerHorizontalMovement");
+    HeldFlight<FPlayerHorizontalMovement> a("Zintaro");
     a.streamTo(kLevelSegments);
     for (auto _ : state) {
         a.engine->frame(kDt);
@@ -83,7 +83,7 @@ void BM_ArcadeFrameSameLength(benchmark::State& state) {
 BENCHMARK(BM_ArcadeFrameSameLength)->Unit(benchmark::kMicrosecond);
 
 void BM_AdventureFrame(benchmark::State& state) {
-    HeldFlight<F1PlayerHorizontalMovement> a("1-9", "F1PlayerHorizontalMovement");
+    HeldFlight<F1PlayerHorizontalMovement> a("1-9");
     a.streamTo(kLevelSegments);
     for (auto _ : state) {
         a.engine->frame(kDt);
@@ -120,7 +120,7 @@ void BM_AutopilotWins(benchmark::State& state) {
         e->openScene(level);
         enableAutopilot(*e);
         SceneObject* bird = e->world().find("Bird");
-        auto* h = dynamic_cast<F1PlayerHorizontalMovement*>(bird->getComponent("F1PlayerHorizontalMovement"));
+        auto* h = bird->getComponent<F1PlayerHorizontalMovement>();
         frames = 0;
         do {
             e->frame(kDt);

@@ -9,6 +9,8 @@
 // A mode is a struct naming its four component classes: ArcadeBird or AdventureBird.
 #include <glm/vec3.hpp>
 
+#include <tuple>
+
 #include "engine/physics/colliders.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/world.h"
@@ -57,6 +59,9 @@ struct TestBird {
     typename Mode::Vertical* vertical = nullptr;
     typename Mode::Records* records = nullptr;
     typename Mode::Menus* menus = nullptr;
+
+    // For a fixture keeping the parts in fields of its own: std::tie(bird, rb, h, v, am, menu) = b.parts();
+    auto parts() const { return std::tuple{object, body, horizontal, vertical, records, menus}; }
 };
 
 template <class Mode>

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -101,14 +102,8 @@ struct AdventureWorld {
         chirp = &w.create("C1", &cheeps).addComponent<AudioSource>();
         cheep.pio1 = cheep.pio2 = cheep.pio3 = chirp;
 
-        const TestBird<AdventureBird> b =
-            buildTestBird<AdventureBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = false});
-        bird = b.object;
-        rb = b.body;
-        h = b.horizontal;
-        v = b.vertical;
-        am = b.records;
-        menu = b.menus;
+        std::tie(bird, rb, h, v, am, menu) =
+            buildTestBird<AdventureBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = false}).parts();
         w.create("Look", bird);
         h->velocity = c.velocity;
         h->sounds = &sounds;
