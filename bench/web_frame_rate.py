@@ -6,16 +6,47 @@
 
 For every size and scene it prints the frames per second over the page's last 240 frames, the
 first drawn frame after navigation, where the page's own time of a frame goes (game update, draw
-submission) and the machine's load average, which these figures depend on."""
+submission) and the machine's load average, which these figures depend on. With --trace it also
+records the browser's own trace for a few seconds and prints each busy thread's time per frame: with
+a software renderer the GPU process's main thread, which rasterizes, is where a slow frame goes, and
+its time per frame depends much less on the machine's load than the frame rate does."""
 import argparse
+import collections
+import json
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser  # noqa: E402
 
 
-def measure(pages, size, scene, frames, extra):
+def trace(b, seconds):
+    """Busy time per drawn frame of each of the browser's threads, over `seconds` of the page."""
+    b.call("Tracing.start", categories="toplevel", transferMode="ReportEvents")
+    f0, t0 = b.frames(), time.time()
+    time.sleep(seconds)
+    f1 = b.frames()
+    b.next_id += 1
+    b.ws.send(json.dumps({"id": b.next_id, "method": "Tracing.end", "params": {}}))
+    events = []
+    while True:
+        msg = json.loads(b.ws.recv())
+        if msg.get("method") == "Tracing.dataCollected":
+            events += msg["params"]["value"]
+        elif msg.get("method") == "Tracing.tracingComplete":
+            break
+    names = {(e["pid"], e["tid"]): e["args"]["name"] for e in events
+             if e.get("ph") == "M" and e.get("name") == "thread_name"}
+    busy = collections.Counter()
+    for e in events:
+        if e.get("ph") == "X" and e.get("name") in ("ThreadControllerImpl::RunTask", "ThreadPool_RunTask"):
+            busy[names.get((e["pid"], e["tid"]), str(e["tid"]))] += e.get("dur", 0)
+    frames = max(f1 - f0, 1)
+    return {name: us / 1000.0 / frames for name, us in busy.most_common(4)}
+
+
+def measure(pages, size, scene, frames, extra, trace_seconds):
     w, h = size
     b = browser.Browser(w, h)
     try:
@@ -27,7 +58,8 @@ def measure(pages, size, scene, frames, extra):
         first = b.evaluate("vollaryStats.firstFrameMs")
         b.wait_frames(frames, deadline=600)
         s = b.evaluate("vollaryStats")
-        return first, s
+        threads = trace(b, trace_seconds) if trace_seconds > 0 else {}
+        return first, s, threads
     finally:
         b.close()
 
@@ -40,6 +72,8 @@ def main():
     p.add_argument("--scene", action="append", help="a scene name, or menu for the start menu")
     p.add_argument("--frames", type=int, default=360)
     p.add_argument("--query", default="", help="more of the page's query, e.g. quality=high")
+    p.add_argument("--trace", type=float, default=0, metavar="SECONDS",
+                   help="also trace the browser this long and print its threads' busy time per frame")
     a = p.parse_args()
     sizes = [tuple(int(v) for v in s.split("x")) for s in (a.size or ["1280x720", "800x450"])]
     scenes = a.scene or ["Zintaro"]
@@ -48,12 +82,14 @@ def main():
         for size in sizes:
             for scene in scenes:
                 load = os.getloadavg()[0]
-                first, s = measure(pages, size, scene, a.frames, a.query)
+                first, s, threads = measure(pages, size, scene, a.frames, a.query, a.trace)
                 phases = " ".join("%s %.2f ms" % (k, s[k]) for k in ("updateMs", "drawMs") if k in s)
                 quality = " quality %s" % s["quality"] if "quality" in s else ""
                 print("%dx%d %-8s %5.1f fps  first frame %4.0f ms  %s%s  load %.1f..%.1f" %
                       (size[0], size[1], scene, s.get("fps", 0), first, phases, quality, load, os.getloadavg()[0]),
                       flush=True)
+                for name, ms in threads.items():
+                    print("    %-26s %5.1f ms busy per frame" % (name, ms), flush=True)
     finally:
         pages.close()
 
