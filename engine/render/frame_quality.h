@@ -1,8 +1,8 @@
 #pragma once
-// How finely the 3D view is drawn, and a step that picks it from the frame rate the page keeps.
-// A software rasterizer (or a weak phone) pays for every pixel and every multisample; the page
-// first drops multisampling, then the render scale, until it keeps the frame rate, and tries the
-// finer level again now and then. The 2D layer is always drawn at full size, so text stays crisp.
+// How finely the view is drawn, and a step that picks it from the frame rate the page keeps. A
+// software rasterizer (or a weak phone) pays for every pixel and every multisample; the page first
+// drops multisampling, then the scale of what it draws, until it keeps the frame rate, and tries the
+// finer level again now and then.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -11,7 +11,7 @@
 namespace vollary {
 
 struct SceneResolution {
-    float scale = 1.f;  // of the framebuffer's width and height
+    float scale = 1.f;  // of the framebuffer's width and height (the page: of its drawing buffer)
     int samples = 0;    // multisamples; only at scale 1
     bool operator==(const SceneResolution&) const = default;
 };

@@ -62,11 +62,20 @@ struct Page {
 void resizeCanvas(Page& p) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5);
+    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5) * p.quality.current().resolution.scale;
     p.width = std::max(1, static_cast<int>(cssW * p.ratio + 0.5));
     p.height = std::max(1, static_cast<int>(cssH * p.ratio + 0.5));
     emscripten_set_canvas_element_size(kCanvas, p.width, p.height);
     p.engine->platform().setScreenSize(p.width, p.height);
+}
+
+// Multisampling is the renderer's, in its own buffer; a coarser level shrinks the canvas's drawing
+// buffer, which the page stretches over the window. Shrinking the drawing buffer, not a buffer of the
+// renderer's, is what pays in a browser that rasterizes in software: its cost per frame rises
+// steeply with the drawing buffer's size, whatever is drawn into it.
+void applyQuality(Page& p) {
+    p.renderer->setSceneResolution({1.f, p.quality.current().resolution.samples});
+    resizeCanvas(p);
 }
 
 glm::vec2 toPixels(const Page& p, long cssX, long cssY) {
@@ -196,8 +205,7 @@ void frame(void* user) {
     const float dt = p.options.fixedStep > 0 ? static_cast<float>(p.options.fixedStep)
                      : p.frame == 0          ? 1.f / 60.f
                                              : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
-    if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0))
-        p.renderer->setSceneResolution(p.quality.current().resolution);
+    if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0)) applyQuality(p);
     p.lastMs = now;
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
     engine.frame(dt);
@@ -264,8 +272,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         return 1;
     }
     if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
-    page->renderer->setSceneResolution(page->quality.current().resolution);
-    resizeCanvas(*page);
+    applyQuality(*page);
 
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_FALSE, onResize);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onKey);

@@ -210,7 +210,8 @@ class PageTest(unittest.TestCase):
         self.b.wait_for(state + " === 'running'")
 
     def test_FollowsResizesAndThePixelRatio(self):
-        self.open()
+        # A pinned quality: a slow frame would otherwise shrink the drawing buffer on purpose.
+        self.open("?quality=high")
         canvas = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
         self.assertEqual(self.b.evaluate(canvas), [W, H])
         # Turned to a phone held upright with a pixel ratio of 2: the drawing buffer follows.
