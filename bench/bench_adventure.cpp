@@ -14,6 +14,7 @@
 #include "game/pilot/autopilot.h"
 #include "game/scenes/game_definition.h"
 #include "game/shell/game_config.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -21,12 +22,9 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f;
 
-std::unique_ptr<Engine> quietEngine(uint64_t seed) {
+std::unique_ptr<Engine> gameEngine(uint64_t seed) {
     GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-    Engine::Options o;
-    o.seed = seed;
-    o.echoLog = false;
-    auto e = std::make_unique<Engine>(std::move(o));
+    auto e = test::quietEngine(seed);
     e->log().setKeep(false);
     registerVollaryScenes(*e);
     return e;
@@ -42,10 +40,10 @@ struct HeldFlight {
     RigidBody* rb = nullptr;
     float stretch = 0;
 
-    HeldFlight(const std::string& scene, const char* motion) : engine(quietEngine(1)) {
+    explicit HeldFlight(const std::string& scene) : engine(gameEngine(1)) {
         engine->openScene(scene);
         bird = engine->world().find("Bird");
-        h = dynamic_cast<Motion*>(bird->getComponent(motion));
+        h = bird->getComponent<Motion>();
         rb = bird->getComponent<RigidBody>();
         rb->useGravity = false;
         bird->setPosition({0.f, 2.f, 20.f});
@@ -74,7 +72,7 @@ struct HeldFlight {
 constexpr size_t kLevelSegments = 32;
 
 void BM_ArcadeFrameSameLength(benchmark::State& state) {
-    HeldFlight<FPlayerHorizontalMovement> a("Zintaro", "FPlayerHorizontalMovement");
+    HeldFlight<FPlayerHorizontalMovement> a("Zintaro");
     a.streamTo(kLevelSegments);
     for (auto _ : state) {
         a.engine->frame(kDt);
@@ -85,7 +83,7 @@ void BM_ArcadeFrameSameLength(benchmark::State& state) {
 BENCHMARK(BM_ArcadeFrameSameLength)->Unit(benchmark::kMicrosecond);
 
 void BM_AdventureFrame(benchmark::State& state) {
-    HeldFlight<F1PlayerHorizontalMovement> a("1-9", "F1PlayerHorizontalMovement");
+    HeldFlight<F1PlayerHorizontalMovement> a("1-9");
     a.streamTo(kLevelSegments);
     for (auto _ : state) {
         a.engine->frame(kDt);
@@ -98,7 +96,7 @@ BENCHMARK(BM_AdventureFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_AdventureSceneBuild(benchmark::State& state) {
     const std::string level = "1-" + std::to_string(state.range(0));
-    auto e = quietEngine(1);
+    auto e = gameEngine(1);
     e->openScene("StartMenu");
     for (auto _ : state) {
         // Building the scene and its components' creation, as a load from the start menu does.
@@ -118,11 +116,11 @@ void BM_AutopilotWins(benchmark::State& state) {
     int frames = 0;
     float reached = 0;
     for (auto _ : state) {
-        auto e = quietEngine(seed);
+        auto e = gameEngine(seed);
         e->openScene(level);
         enableAutopilot(*e);
         SceneObject* bird = e->world().find("Bird");
-        auto* h = dynamic_cast<F1PlayerHorizontalMovement*>(bird->getComponent("F1PlayerHorizontalMovement"));
+        auto* h = bird->getComponent<F1PlayerHorizontalMovement>();
         frames = 0;
         do {
             e->frame(kDt);

@@ -229,6 +229,8 @@ struct SqliteRankingStorage::Impl {
     bool writerHeld = false;  // under queueMutex: no batch starts while the log is emptied
     bool writerBusy = false;  // under queueMutex: a batch is being committed
     std::condition_variable writerIdle;
+    // One checkpoint at a time: a second one would only be refused as busy, and the writer is held by one.
+    std::mutex checkpointRunning;
 
     void truncateLog(Connection& conn) {
         // No copying first without the writer held: on a big file that copy is slower than the posts
@@ -269,11 +271,14 @@ struct SqliteRankingStorage::Impl {
             if (checkpointStopping) break;
             checkpointDue = false;
             lock.unlock();
-            if (walPages >= walLimitPages) {
-                truncateLog(*conn);
-            } else {
-                // Passive: takes what no reader still needs and never waits; busy results are retried later.
-                sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard running(checkpointRunning);
+                if (walPages >= walLimitPages) {
+                    truncateLog(*conn);
+                } else {
+                    // Passive: takes what no reader still needs and never waits; busy results are retried later.
+                    sqlite3_wal_checkpoint_v2(conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                }
             }
             lock.lock();
         }
@@ -407,7 +412,7 @@ SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, Sq
     : impl_(std::make_unique<Impl>()) {
     impl_->file = file.string();
     impl_->writer = std::make_unique<Connection>(impl_->file, true);
-    prepareSchema(*impl_->writer);
+    prepareSchema(*impl_->writer, options.pageSize);
     try {
         impl_->writer->exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
         const std::int64_t pageSize = std::max<std::int64_t>(512, [&] {
@@ -532,6 +537,7 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
 
 void SqliteRankingStorage::emptyLog() {
     // The writer is held, so its connection is free for the checkpoint.
+    std::lock_guard running(impl_->checkpointRunning);
     impl_->truncateLog(*impl_->writer);
 }
 

@@ -15,6 +15,11 @@ namespace vollary::server {
 struct SqliteStorageOptions {
     // Past this the log (the -wal file) is copied back and emptied even while readers keep coming.
     std::int64_t walLimitBytes = 24 * 1024 * 1024;
+    // For a new file. A post rewrites about ten pages scattered over the file (its player, its result,
+    // three boards each in two orders), and every commit writes whole pages to the log, so small pages
+    // keep the log traffic, its checkpoints and its syncs small: 1 KiB pages write about a third as
+    // many bytes per post as the usual 4 KiB and serve downloads as fast.
+    int pageSize = 1024;
 };
 
 class SqliteRankingStorage final : public RankingStorage {

@@ -101,7 +101,7 @@ bool isEmpty(sqlite::Connection& conn) {
 
 }  // namespace
 
-void prepareSchema(sqlite::Connection& conn) {
+void prepareSchema(sqlite::Connection& conn, int pageSize) {
     const std::string& file = conn.file();
     if (sqlite3_db_readonly(conn.handle(), "main") == 1)
         throw StorageError(file + " is read-only: the server must be able to write it and create files beside it");
@@ -116,6 +116,9 @@ void prepareSchema(sqlite::Connection& conn) {
             throw StorageError(file + " is damaged (" + (check.empty() ? std::string("no answer") : check.front()) +
                                "); see --check-db for the full check, and restore a backup");
         if (isEmpty(conn)) {
+            // Only takes effect before the first page is written, which the tables below do.
+            const std::string pages = "PRAGMA page_size = " + std::to_string(pageSize);
+            conn.exec(pages.c_str());
             conn.exec("BEGIN IMMEDIATE");
             conn.exec(kSchema);
             conn.exec(kIndexes);

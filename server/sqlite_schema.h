@@ -11,9 +11,10 @@ namespace vollary::server {
 
 inline constexpr int kSchemaVersion = 1;
 
-// Creates the tables in a new, empty file; otherwise checks (quickly) that the file is sound and holds
-// this server's schema. Throws StorageError naming the file and what is wrong.
-void prepareSchema(sqlite::Connection& conn);
+// Creates the tables in a new, empty file, with pages of `pageSize` bytes; otherwise checks (quickly)
+// that the file is sound and holds this server's schema (a file keeps the page size it was made with).
+// Throws StorageError naming the file and what is wrong.
+void prepareSchema(sqlite::Connection& conn, int pageSize = 4096);
 
 // Everything wrong with a ranking file, from SQLite's full integrity check and the schema checks;
 // empty when the file is sound. The file is opened read-only and never created.

@@ -78,8 +78,8 @@
 // ---- Observations ------------------------------------------------------------------------------
 // controls() and dump() list every control of the latest draw pass in drawing order (windows,
 // labels, buttons, toggles, text fields, grids with their cells, boxes, scroll views, spaces) with the
-// style each was drawn with; findControl() finds one by caption for the scenario runner. drawList()
-// is what the renderer draws.
+// style each was drawn with (a grid's cells with their caption, rectangle and lock flag);
+// findControl() finds one by caption for the scenario runner. drawList() is what the renderer draws.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -185,6 +185,7 @@ struct GuiControlRecord {
     struct Cell {
         std::string text;
         GuiRect rect;
+        bool locked = false;
     };
     std::vector<Cell> cells;  // grid only
     int selected = -1;        // grid only
@@ -253,10 +254,12 @@ public:
     std::string textField(std::string_view text, int maxLength, const GuiStyle& style, const GuiOptions& options = {});
     // Captions filled row by row, `columns` a row, drawn with the skin's button style; the selected
     // cell uses the "on" states. Returns the clicked index, or `selected` when none was clicked.
+    // Cells flagged in `locked` (one flag a caption; missing flags are false) are drawn dimmed with a
+    // lock mark, and are still chosen when clicked: what a locked choice leads to is the caller's.
     int selectionGrid(int selected, const std::vector<std::string>& captions, int columns,
                       const GuiOptions& options = {});
     int selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiStyle& style,
-                      const GuiOptions& options = {});
+                      const GuiOptions& options = {}, const std::vector<bool>& locked = {});
     // A box with the box style's background and `image` fitted (keeping its proportions) in its content.
     void box(const ImageHandle& image, const GuiOptions& options = {});
     void box(const ImageHandle& image, const GuiStyle& style, const GuiOptions& options = {});

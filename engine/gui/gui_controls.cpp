@@ -150,8 +150,30 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
     return selectionGrid(selected, captions, columns, style, o);
 }
 
+namespace {
+// A locked cell keeps its state's look, faded toward the window behind it.
+constexpr glm::vec4 kLockedTint{0.5f, 0.5f, 0.5f, 0.8f};
+
+// A padlock of solid rectangles in the cell's upper right corner, inside its padding: a shackle
+// (two posts and a bar) over a body, about half the caption's height.
+void drawLockMark(Gui::Impl& m, const GuiRect& cell, const GuiStyle& style, glm::vec4 colour) {
+    const GuiRect c = inset(cell, style.padding);
+    const float side =
+        std::round(std::min({static_cast<float>(style.effectiveFontSize()) * 0.6f, c.h * 0.6f, c.w * 0.3f}));
+    if (side < 4) return;
+    const float line = std::max(1.f, std::round(side / 6));
+    const float x = std::round(c.right() - side), y = std::round(c.y);
+    const float bodyH = std::round(side * 0.55f), shackleH = side - bodyH;
+    const float postInset = std::round(side * 0.18f);
+    m.drawSolid({x, y + shackleH, side, bodyH}, colour);
+    m.drawSolid({x + postInset, y, line, shackleH}, colour);
+    m.drawSolid({x + side - postInset - line, y, line, shackleH}, colour);
+    m.drawSolid({x + postInset, y, side - 2 * postInset, line}, colour);
+}
+}  // namespace
+
 int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiStyle& style,
-                       const GuiOptions& opt) {
+                       const GuiOptions& opt, const std::vector<bool>& locked) {
     Impl& m = *impl_;
     if (!m.inPass) return selected;
     columns = std::max(1, columns);
@@ -192,9 +214,13 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             if (m.interact(key + "\x1f" + std::to_string(i), cell, true, hover, active)) result = static_cast<int>(i);
             GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
             if (static_cast<int>(i) == selected) st = static_cast<GuiState>(static_cast<int>(st) + 3);
-            m.drawImage(cell, style.state(st).background, style.border, {1, 1, 1, 1});
-            m.drawText(inset(cell, style.padding), captions[i], style, style.state(st).textColor);
-            cells.push_back({captions[i], cell});
+            const bool isLocked = i < locked.size() && locked[i];
+            const glm::vec4 tint = isLocked ? kLockedTint : glm::vec4(1);
+            const glm::vec4 text = style.state(st).textColor * tint;
+            m.drawImage(cell, style.state(st).background, style.border, tint);
+            m.drawText(inset(cell, style.padding), captions[i], style, text);
+            if (isLocked) drawLockMark(m, cell, style, text);
+            cells.push_back({captions[i], cell, isLocked});
         }
     }
     auto& rec = m.record("grid", "", r, style, GuiState::Normal);

@@ -34,7 +34,8 @@ nlohmann::ordered_json controlToJson(const GuiControlRecord& c) {
     j["value"] = c.value;
     if (c.kind == "grid") {
         Json cells = Json::array();
-        for (const auto& cell : c.cells) cells.push_back(Json{{"text", cell.text}, {"rect", rectJson(cell.rect)}});
+        for (const auto& cell : c.cells)
+            cells.push_back(Json{{"text", cell.text}, {"rect", rectJson(cell.rect)}, {"locked", cell.locked}});
         j["cells"] = std::move(cells);
         j["selected"] = c.selected;
     }

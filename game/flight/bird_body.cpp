@@ -4,6 +4,13 @@
 
 namespace vollary {
 
+float flyForward(SceneObject& bird, float velocity, float dt) {
+    glm::vec3 p = bird.position();
+    p.x += velocity * dt;
+    bird.setPosition(p);
+    return p.x;
+}
+
 void freezeBird(SceneObject& bird, glm::vec3& saved) {
     if (auto* rb = bird.getComponent<RigidBody>()) {
         rb->useGravity = false;

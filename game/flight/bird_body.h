@@ -6,6 +6,8 @@
 
 namespace vollary {
 
+// Forward flight: moved right by `velocity * dt`; returns its new x.
+float flyForward(SceneObject& bird, float velocity, float dt);
 // Pause: gravity off, the velocity kept in `saved` and the body stopped.
 void freezeBird(SceneObject& bird, glm::vec3& saved);
 // Resume: gravity on and the kept velocity back.

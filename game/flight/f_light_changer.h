@@ -8,13 +8,9 @@
 
 namespace vollary {
 
-class FLightChanger : public Component, public Pausable, public LightState {
+class FLightChanger : public Component, public Pausable, public LightState, public LightObjects {
 public:
-    SceneObject* playerLights = nullptr;
-    SceneObject* sceneryLights = nullptr;
     SceneObject* sounds = nullptr;
-    SceneObject* background = nullptr;
-    SceneObject* particles = nullptr;
     SceneObject* energyGUI = nullptr;
     SceneObject* bateryGUI = nullptr;
     float lightIntensity = 0;

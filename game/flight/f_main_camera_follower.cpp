@@ -40,14 +40,14 @@ void followBird(SceneObject& camera, const SceneObject& bird, const LightState* 
     camera.setPosition({lerp(cx, lit ? b.x + f.lightOffset : b.x, t), kCameraHeight, f.depth});
 }
 
-CameraFollow FMainCameraFollower::tuning() const {
-    return {zPosition, noZoomOffset, lightOffset, darkOffset,    lightField,
+CameraFollow CameraFollower::tuning() const {
+    return {depth(),   noZoomOffset, lightOffset, darkOffset,    lightField,
             darkField, lerpSmooth,   zoomMode,    centerDarkMode};
 }
 
-void FMainCameraFollower::onStart() { object().setPosition(cameraStart(tuning())); }
+void CameraFollower::onStart() { object().setPosition(cameraStart(tuning())); }
 
-void FMainCameraFollower::onAfterFrame() {
+void CameraFollower::onAfterFrame() {
     if (player) followBird(object(), *player, birdLightSwitch(player), tuning(), engine().time().deltaTime);
 }
 

@@ -27,12 +27,14 @@ void followBird(SceneObject& camera, const SceneObject& bird, const LightState* 
 // The light switch the camera's light modes ask: the prototype's, on the bird.
 const LightState* birdLightSwitch(const SceneObject* bird);
 
-class FMainCameraFollower : public Component {
+// What the arcade camera and the prototype's twin share: the bird, the tunables besides the depth,
+// the start place and the follow after all per-frame updates. A twin names its depth.
+class CameraFollower : public Component {
 public:
     SceneObject* player = nullptr;  // the bird
-    // Depth in every mode; ahead of the bird in the plain follow, with the lights on (also the
-    // start) and off; fields of view with the lights on and off; smoothing per second.
-    float zPosition = 0, noZoomOffset = 0, lightOffset = 0, darkOffset = 0;
+    // Ahead of the bird in the plain follow, with the lights on (also the start) and off; fields of
+    // view with the lights on and off; smoothing per second.
+    float noZoomOffset = 0, lightOffset = 0, darkOffset = 0;
     float lightField = 0, darkField = 0, lerpSmooth = 0;
     // The zoom mode wins over the center-dark mode; with neither, the plain follow.
     bool zoomMode = false, centerDarkMode = false;
@@ -40,12 +42,22 @@ public:
     void onStart() override;
     void onAfterFrame() override;
 
+protected:
+    virtual float depth() const = 0;
+
 private:
     CameraFollow tuning() const;
+};
 
+class FMainCameraFollower : public CameraFollower {
 public:
+    float zPosition = 0;  // the depth in every mode
+
     VOLLARY_COMPONENT(FMainCameraFollower, player, zPosition, noZoomOffset, lightOffset, darkOffset, lightField,
                       darkField, lerpSmooth, zoomMode, centerDarkMode)
+
+protected:
+    float depth() const override { return zPosition; }
 };
 
 }  // namespace vollary

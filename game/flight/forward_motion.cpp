@@ -26,13 +26,10 @@ void ForwardMotion::startRun() {
 }
 
 float ForwardMotion::advance() {
-    SceneObject& bird = object();
     const float dt = engine().time().deltaTime;
-    glm::vec3 p = bird.position();
-    p.x += velocity * dt;
-    bird.setPosition(p);
+    const float x = flyForward(object(), velocity, dt);
     velocity += acceleration * dt;
-    return p.x;
+    return x;
 }
 
 void ForwardMotion::raiseStoppedMenu() {

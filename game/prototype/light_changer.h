@@ -6,14 +6,9 @@
 
 namespace vollary {
 
-class LightChanger : public Component, public LightState {
+class LightChanger : public Component, public LightState, public LightObjects {
 public:
-    SceneObject* playerLights = nullptr;
-    SceneObject* sceneryLights = nullptr;
     SceneObject* sounds = nullptr;
-    SceneObject* background = nullptr;
-    SceneObject* particles = nullptr;
-
     bool isLightsOn() const override;
     // Switches only when the lights are not already as asked.
     void setLights(bool on);

@@ -2,28 +2,19 @@
 // The prototype camera: the arcade camera's three modes (plain follow, zoom, center-dark) at the
 // fixed depth -10.
 #include "engine/scene/world.h"
+#include "game/flight/f_main_camera_follower.h"
 
 namespace vollary {
 
-class MainCameraFollower : public Component {
+class MainCameraFollower : public CameraFollower {
 public:
-    SceneObject* player = nullptr;
-    float noZoomOffset = 0;
-    float lightOffset = 0;
-    float darkOffset = 0;
-    float lightField = 0;
-    float darkField = 0;
-    float lerpSmooth = 0;
-    bool zoomMode = false;
-    bool centerDarkMode = false;
-
     static constexpr float kDepth = -10.f;
-
-    void onStart() override;
-    void onAfterFrame() override;
 
     VOLLARY_COMPONENT(MainCameraFollower, player, noZoomOffset, lightOffset, darkOffset, lightField, darkField,
                       lerpSmooth, zoomMode, centerDarkMode)
+
+protected:
+    float depth() const override { return kDepth; }
 };
 
 // Keeps another object at the horizontal offset from the player it had at start.

@@ -5,6 +5,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
+#include "game/flight/bird_body.h"
 #include "game/prototype/light_changer.h"
 #include "game/shell/siblings.h"
 
@@ -38,18 +39,15 @@ ObjectTemplate* PlayerHorizontalMovement::randomTemplate() {
 }
 
 void PlayerHorizontalMovement::onFrame() {
-    SceneObject& bird = object();
     const float dt = engine().time().deltaTime;
-    glm::vec3 p = bird.position();
-    p.x += velocity * dt;
-    bird.setPosition(p);
+    const float x = flyForward(object(), velocity, dt);
     if (backGround) {
         glm::vec3 b = backGround->position();
         b.x += velocity * dt * bgVelocityFactor;
         backGround->setPosition(b);
     }
-    if (!levelBuild) stream(p.x);
-    growBackground(p.x);
+    if (!levelBuild) stream(x);
+    growBackground(x);
 }
 
 void PlayerHorizontalMovement::stream(float x) {

@@ -11,17 +11,16 @@ namespace vollary {
 
 class PlayerVerticalMovement : public Component {
 public:
-    int energy = 0;
-    int energyMax = 0;
-    int energyMin = 0;
-    float randomHighLimit = 0;
-    float randomLowLimit = 0;
+    // The level and its range.
+    int energy = 0, energyMax = 0, energyMin = 0;
+    // A draw at or above the high limit jumps a level up, at or below the low limit one down.
+    float randomHighLimit = 0, randomLowLimit = 0;
     SceneObject* darkLight = nullptr;
     float fluctuationPeriod = 0.5f;
     SceneObject* topSphere = nullptr;
     SceneObject* bottonSphere = nullptr;
-    float smooth = 5;
-    float quantumSmooth = 0.1f;
+    // The glide toward the level per second: every frame, and the extra step of a random jump.
+    float smooth = 5, quantumSmooth = 0.1f;
 
     void deactivateSpheres();
     // newColor with its hue replaced by the level's share of 264 degrees.

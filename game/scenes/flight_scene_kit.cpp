@@ -271,14 +271,8 @@ void layoutBattery(Engine& engine, GUIEnergyManager& gauge) {
 }
 
 // The texts, the battery and the in-game windows follow a resized screen: sized again as at start.
-class FlightHudLayout : public Component {
+class FlightHudLayout : public Component, public HudParts {
 public:
-    TextOverlay* counter = nullptr;
-    TextOverlay* energyText = nullptr;
-    GUIEnergyManager* battery = nullptr;
-    InGameMenus* menus = nullptr;
-    TextOverlay* hint = nullptr;
-
     void onScreenResized() override {
         Engine& e = engine();
         if (counter) counter->fontSize = tubeCounterFontSize(e);
@@ -342,11 +336,7 @@ TextOverlay& createFirstRunsHint(Engine& engine, ForwardMotion& bird) {
 
 void followScreenSize(Engine& engine, const HudParts& hud) {
     auto& layout = engine.world().create("HudLayout").addComponent<FlightHudLayout>();
-    layout.counter = hud.counter;
-    layout.energyText = hud.energyText;
-    layout.battery = hud.battery;
-    layout.menus = hud.menus;
-    layout.hint = hud.hint;
+    static_cast<HudParts&>(layout) = hud;
 }
 
 SceneObject& createAchievementPopup(Engine& engine) {

@@ -176,7 +176,11 @@ void StartMenuGuiManager::drawSelectLevelMenu(int) {
     gui.label("\nSelect Level\n");
     useSkin(StartMenuSelectLevelSkin);
     adventureScrollPosition = gui.beginScrollView(adventureScrollPosition);
-    levelSelection = gui.selectionGrid(levelSelection, LevelNames, 3);
+    // Locked levels read as locked already here; a click on one still opens its launcher, which
+    // says so.
+    std::vector<bool> locked(LevelNames.size());
+    for (size_t k = 0; k < locked.size(); ++k) locked[k] = !levelUnlocked(static_cast<int>(k));
+    levelSelection = gui.selectionGrid(levelSelection, LevelNames, 3, gui.currentSkin().button, {}, locked);
     gui.endScrollView();
     if (levelSelection != previous) {
         menu = "AventureLauncher";
@@ -185,6 +189,11 @@ void StartMenuGuiManager::drawSelectLevelMenu(int) {
     useSkin(BackButtonSkin);
     if (gui.button("Back")) menu = "GameMode";
     gui.endVertical();
+}
+
+bool StartMenuGuiManager::levelUnlocked(int i) const {
+    if (i <= 0) return true;
+    return engine().settings().getInt(keys::levelUnlocked(LevelNames[static_cast<size_t>(i - 1)]), 0) != 0;
 }
 
 int StartMenuGuiManager::launcherLevel() const {
@@ -208,9 +217,7 @@ void StartMenuGuiManager::drawAventureLauncherMenu(int) {
     useSkin(BackButtonSkin);
     if (i >= 0) {
         const std::string& name = LevelNames[static_cast<size_t>(i)];
-        const bool unlocked =
-            i == 0 || e.settings().getInt(keys::levelUnlocked(LevelNames[static_cast<size_t>(i - 1)]), 0) != 0;
-        if (!unlocked) {
+        if (!levelUnlocked(i)) {
             gui.label("Level " + name + " locked");
         } else if (primaryButton(BackButtonSkin, "Play " + name)) {
             if (LevelIntro) LevelIntro->setActive(false);

@@ -129,6 +129,8 @@ private:
     void useSkin(GuiSkin* skin);
     bool primaryButton(GuiSkin* skin, const std::string& caption);
     StarMenuMusicManager* musicManager() const;
+    // The first level always; any other once the level before it has been completed.
+    bool levelUnlocked(int i) const;
     // The launcher's level: one past the last one shows the last one.
     int launcherLevel() const;
     // Replies that arrive after this menu is gone find it expired.

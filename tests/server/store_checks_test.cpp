@@ -1,6 +1,9 @@
 // A ranking file is checked before it is served: damaged files, foreign schemas and dropped tables stop
 // the start with a message naming the file; the log file stays bounded under load.
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,11 +125,34 @@ TEST_F(StoreCheckTest, ANewFileAndASoundOneAreServed) {
     EXPECT_TRUE(checkRankingFile(file_).empty());
 }
 
+// Sets or clears the file system's immutable flag; false where it cannot (no such flag, no right).
+bool setImmutable(const std::filesystem::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
 TEST_F(StoreCheckTest, AReadOnlyFileIsNamed) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     makeStore(10);
-    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+    // Root writes a file whatever its mode, but not an immutable one.
+    if (geteuid() == 0) {
+        if (!setImmutable(file_, true)) {
+            GTEST_SKIP() << "root writes read-only files and cannot make this one immutable";
+        }
+    } else {
+        std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+    }
     const std::string error = openError();
+    if (geteuid() == 0) {
+        EXPECT_TRUE(setImmutable(file_, false));  // else the directory cannot be removed
+    }
     EXPECT_NE(error.find(file_.string() + " is read-only"), std::string::npos) << error;
 }
 
@@ -155,8 +181,53 @@ TEST_F(StoreCheckTest, TheProgramExitsWith1OnABadFileAndChecksOnRequest) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.db"));
 }
 
+std::int64_t pageSizeOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+    const std::int64_t size = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return size;
+}
+
+// New files get small pages (less log traffic per post); a file made with other pages keeps them and
+// is served as before.
+TEST_F(StoreCheckTest, NewFilesGetSmallPagesAndOldOnesKeepTheirs) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::int64_t pageSize;
+    };
+    const std::vector<Case> cases{
+        {"new file", [](const std::filesystem::path&) {}, 1024},
+        {"empty file", [](const std::filesystem::path& f) { std::ofstream(f).flush(); }, 1024},
+        {"file of 4 KiB pages",
+         [](const std::filesystem::path& f) {
+             SqliteRankingStorage storage(f, SqliteStorageOptions{.pageSize = 4096});
+             seedPlayers(storage, 1, 500, at(std::chrono::year(2024) / 3 / 15));
+         },
+         4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file_);
+        c.make(file_);
+        {
+            SqliteRankingStorage storage(file_);
+            seedPlayers(storage, 1, 1000, at(std::chrono::year(2024) / 3 / 15));
+            const auto view = storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), seedToken(7));
+            EXPECT_GT(view.myPosition, 0);
+            EXPECT_GE(view.rows.size(), 10u);
+        }
+        EXPECT_EQ(pageSizeOf(file_), c.pageSize);
+        EXPECT_TRUE(checkRankingFile(file_).empty());
+    }
+}
+
 TEST_F(StoreCheckTest, TheLogStaysBoundedWhileReadersNeverStop) {
-    constexpr std::int64_t kLimit = 512 * 1024;
+    constexpr std::int64_t kLimit = 256 * 1024;
     SqliteRankingStorage storage(file_, SqliteStorageOptions{kLimit});
     seedPlayers(storage, 1, 2000, at(std::chrono::year(2024) / 3 / 15));
     const auto wal = std::filesystem::path(file_.string() + "-wal");

@@ -240,6 +240,7 @@ struct LevelScreen {
     int selection = -1;
     glm::vec2 scroll{0, 0};
     std::vector<std::string> names;
+    std::vector<bool> locked;
     LevelScreen() {
         for (int i = 1; i <= 9; ++i) names.push_back("1-" + std::to_string(i));
     }
@@ -247,7 +248,7 @@ struct LevelScreen {
         h.frame([&] {
             h.gui.window(0, {0, 0, 600, 800}, [&](int) {
                 scroll = h.gui.beginScrollView(scroll);
-                selection = h.gui.selectionGrid(selection, names, 3);
+                selection = h.gui.selectionGrid(selection, names, 3, h.gui.currentSkin().button, {}, locked);
                 h.gui.endScrollView();
                 h.gui.button("Back");
             });
@@ -277,6 +278,67 @@ TEST(GuiGrid, CellsFillRowByRowAndAClickSelects) {
     EXPECT_EQ(s.selection, 4);
     EXPECT_EQ(s.h.control("grid").selected, 4);
     EXPECT_EQ(s.h.control("grid").value, 4);
+}
+
+// What the draw list puts inside a cell: its panel's tint, its caption's colour, and how many
+// solid shapes (the lock mark) stand on it.
+struct CellLook {
+    glm::vec4 panel{0}, caption{0};
+    int solids = 0;
+};
+CellLook lookOf(const Gui& gui, const GuiRect& cell) {
+    CellLook look;
+    for (const GuiDrawCommand& c : gui.drawList().commands) {
+        const bool inside = c.rect.x >= cell.x - 0.5f && c.rect.right() <= cell.right() + 0.5f &&
+                            c.rect.y >= cell.y - 0.5f && c.rect.bottom() <= cell.bottom() + 0.5f;
+        if (!inside) continue;
+        if (c.kind == GuiDrawCommand::Kind::Text) look.caption = c.colour;
+        else if (c.image && c.rect == cell) look.panel = c.colour;
+        else if (!c.image) ++look.solids;
+    }
+    return look;
+}
+
+TEST(GuiGrid, LockedCellsAreMarkedDimAndStillChosen) {
+    LevelScreen s;
+    // Shorter than the captions: the cells past it are not locked.
+    s.locked = {false, true, true, false, true};
+    s.frame();
+    s.frame();
+    const auto& grid = s.h.control("grid");
+    ASSERT_EQ(grid.cells.size(), 9u);
+    nlohmann::ordered_json cells;
+    for (const auto& c : s.h.gui.dump())
+        if (c["kind"] == "grid") cells = c["cells"];
+    ASSERT_EQ(cells.size(), 9u);
+    for (size_t k = 0; k < 9; ++k) {
+        SCOPED_TRACE(grid.cells[k].text);
+        const bool locked = k < s.locked.size() && s.locked[k];
+        EXPECT_EQ(grid.cells[k].locked, locked);
+        EXPECT_EQ(cells[k]["locked"], locked);
+        const CellLook look = lookOf(s.h.gui, grid.cells[k].rect);
+        const CellLook open = lookOf(s.h.gui, grid.cells[0].rect);
+        if (locked) {
+            // Fainter and darker than an open cell, in panel and caption, with a mark of its own.
+            EXPECT_LT(look.panel.a, open.panel.a);
+            EXPECT_LT(look.panel.r, open.panel.r);
+            EXPECT_LT(look.caption.r + look.caption.g + look.caption.b,
+                      open.caption.r + open.caption.g + open.caption.b);
+            EXPECT_LT(look.caption.a, open.caption.a);
+            EXPECT_GT(look.solids, 0);
+        } else {
+            EXPECT_EQ(look.panel, glm::vec4(1));
+            EXPECT_EQ(look.solids, 0);
+        }
+    }
+    // The caption is untouched, so a click finds the cell by its name, and the click chooses it.
+    const glm::vec2 p = *s.h.gui.findControl("1-2", "grid", 0);
+    EXPECT_EQ(p, grid.cells[1].rect.center());
+    s.h.input.mouseDown(p);
+    s.frame();
+    s.h.input.mouseUp(p);
+    s.frame();
+    EXPECT_EQ(s.selection, 1);
 }
 
 TEST(GuiScrollView, WheelScrollsAndTheOffsetIsClamped) {

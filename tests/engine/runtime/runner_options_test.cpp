@@ -5,6 +5,7 @@
 #include "engine/runtime/routines.h"
 #include "engine/runtime/runner.h"
 #include "engine/runtime/scenario.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -176,9 +177,7 @@ TEST(RoutinesPolling, StartedWhilePollingRunFromTheNextPoll) {
 TEST(ScenarioSessionSnapshots, TakenOnlyWhenADumpIsWritten) {
     // A dump event and the last frame each take one; without a dump file neither is built.
     for (bool dumping : {true, false}) {
-        Engine::Options o;
-        o.echoLog = false;
-        Engine engine(std::move(o));
+        Engine engine(test::quietOptions());
         ScenarioSession session(parseScript(R"([{"frame": 0, "dump": true}])"), dumping);
         for (int f = 0; f < 3; ++f) {
             session.beforeFrame(engine, f);

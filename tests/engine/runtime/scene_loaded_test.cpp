@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -32,14 +33,8 @@ Listener& listener(Engine& e, const std::string& name, const std::string& id) {
     return l;
 }
 
-Engine::Options quiet() {
-    Engine::Options o;
-    o.echoLog = false;
-    return o;
-}
-
 struct Scenes {
-    Engine engine{quiet()};
+    Engine engine{test::quietOptions()};
     Scenes() {
         engine.addScene({"Menu", [](Engine& e) {
                              listener(e, "Keeper", "keeper").object().keepAcrossScenes();

@@ -4,6 +4,7 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
+#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
 
@@ -22,8 +23,7 @@ struct Sized : Component {
 };
 
 Engine::Options quiet() {
-    Engine::Options o;
-    o.echoLog = false;
+    Engine::Options o = test::quietOptions();
     o.screenWidth = 1280;
     o.screenHeight = 720;
     return o;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -23,6 +24,8 @@
 #include "game/records/achievement_manager.h"
 #include "game/scenes/skins.h"
 #include "tests/support/gui_click.h"
+#include "tests/support/quiet_engine.h"
+#include "tests/support/test_bird.h"
 
 namespace vollary::test {
 
@@ -62,10 +65,7 @@ struct AdventureWorld {
     SceneObject* blood = nullptr;
 
     explicit AdventureWorld(Config c) {
-        Engine::Options o;
-        o.seed = c.seed;
-        o.echoLog = false;
-        engine = std::make_unique<Engine>(std::move(o));
+        engine = quietEngine(c.seed);
         engine->addScene({"StartMenu", [](Engine& e) { e.world().create("StartMenuMarker"); }});
         engine->addScene({c.scene, [this, c](Engine& e) { build(e.world(), c); }});
         engine->openScene(c.scene);
@@ -102,18 +102,9 @@ struct AdventureWorld {
         chirp = &w.create("C1", &cheeps).addComponent<AudioSource>();
         cheep.pio1 = cheep.pio2 = cheep.pio3 = chirp;
 
-        bird = &w.create("Bird");
-        bird->setPosition({0.f, 3.f, 0.f});
+        std::tie(bird, rb, h, v, am, menu) =
+            buildTestBird<AdventureBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = false}).parts();
         w.create("Look", bird);
-        rb = &bird->addComponent<RigidBody>();
-        rb->useGravity = false;
-        auto& trig = bird->addComponent<SphereCollider>();
-        trig.radius = 0.45f;
-        trig.isTrigger = true;
-        h = &bird->addComponent<F1PlayerHorizontalMovement>();
-        v = &bird->addComponent<F1PlayerVerticalMovement>();
-        am = &bird->addComponent<F1AchievementManager>();
-        menu = &bird->addComponent<F1InGameGUIManager>();
         h->velocity = c.velocity;
         h->sounds = &sounds;
         h->blood = blood;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -66,7 +67,7 @@ struct ArcadeWorld {
         uint64_t seed = 1;
     };
 
-    explicit ArcadeWorld(Config c) : engine(std::make_unique<Engine>(quietOptions(c.seed))) {
+    explicit ArcadeWorld(Config c) : engine(quietEngine(c.seed)) {
         World& w = engine->world();
         startTpl = &w.addTemplate({"StartLevel", {2.f, 0.f, 0.f}, {1, 0, 0, 0}, glm::vec3(1.f), [&w](SceneObject& r) {
                                        buildTestSegment(w, r, 10.f, true);
@@ -89,14 +90,8 @@ struct ArcadeWorld {
         SceneObject& text = w.create("DistanceText");
         distance = &text.addComponent<TextOverlay>();
 
-        const TestBird<ArcadeBird> b =
-            buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = c.gravity});
-        bird = b.object;
-        rb = b.body;
-        h = b.horizontal;
-        v = b.vertical;
-        am = b.records;
-        menu = b.menus;
+        std::tie(bird, rb, h, v, am, menu) =
+            buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f}, .body = true, .gravity = c.gravity}).parts();
         h->velocity = c.velocity;
         h->acceleration = c.acceleration;
         h->sounds = sounds;

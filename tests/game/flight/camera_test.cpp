@@ -12,7 +12,7 @@ using namespace vollary::test;
 namespace {
 
 struct CameraWorld {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(quietOptions());
+    std::unique_ptr<Engine> engine = quietEngine();
     SceneObject* bird = nullptr;
     SceneObject* cam = nullptr;
     SceneObject* lights = nullptr;

@@ -10,7 +10,7 @@ using namespace vollary::test;
 namespace {
 
 struct PowerUpWorld {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(quietOptions());
+    std::unique_ptr<Engine> engine = quietEngine();
     SceneObject* bird = nullptr;
     FPlayerHorizontalMovement* h = nullptr;
     FLightChanger* light = nullptr;
@@ -25,15 +25,15 @@ struct PowerUpWorld {
                                       s.isTrigger = true;
                                       r.addComponent<EnergyPowerUp>();
                                   }});
-        bird = &w.create("Bird");
-        bird->setPosition({0.f, 3.f, 0.f});
-        bird->addComponent<RigidBody>().useGravity = false;
-        auto& t = bird->addComponent<SphereCollider>();
-        t.radius = 0.45f;
-        t.isTrigger = true;
-        bird->addComponent<PowerUpCollector>();
-        h = &bird->addComponent<FPlayerHorizontalMovement>();
-        am = &bird->addComponent<AchievementManager>();
+        const TestBird<ArcadeBird> b = buildTestBird<ArcadeBird>(w, {.at = {0.f, 3.f, 0.f},
+                                                                     .body = true,
+                                                                     .gravity = false,
+                                                                     .powerUps = true,
+                                                                     .vertical = false,
+                                                                     .menus = false});
+        bird = b.object;
+        h = b.horizontal;
+        am = b.records;
         light = &bird->addComponent<FLightChanger>();
         light->playerLights = &w.create("PlayerLights");
         h->velocity = 5.f;

@@ -12,11 +12,11 @@ using namespace vollary;
 using namespace vollary::test;
 
 namespace {
-struct LightObjects {
+struct LightsShown {
     bool player, scenery, background, particles;
-    bool operator==(const LightObjects&) const = default;
+    bool operator==(const LightsShown&) const = default;
 };
-LightObjects lightObjects(const PrototypeWorld& p) {
+LightsShown lightsShown(const PrototypeWorld& p) {
     return {p.playerLights->activeSelf(), p.sceneryLights->activeSelf(), p.background->activeSelf(),
             p.particles->activeSelf()};
 }
@@ -65,16 +65,16 @@ TEST(PrototypeFlight, ABirdAlreadyPastTheEndKeepsTheNextSegmentPending) {
 TEST(PrototypeFlight, SpaceTogglesTheFourLightObjectsAndTwoPressesRestoreThem) {
     PrototypeWorld p(PrototypeWorld::Config{.velocity = 0.f});
     p.frame();
-    const LightObjects lit = lightObjects(p);
+    const LightsShown lit = lightsShown(p);
     EXPECT_TRUE(p.lights->isLightsOn());
     p.press(Key::Space);
-    EXPECT_EQ(lightObjects(p), (LightObjects{!lit.player, !lit.scenery, !lit.background, !lit.particles}));
+    EXPECT_EQ(lightsShown(p), (LightsShown{!lit.player, !lit.scenery, !lit.background, !lit.particles}));
     EXPECT_FALSE(p.lights->isLightsOn());
     EXPECT_FALSE(p.topSphere->activeSelf()) << "going dark hides the spheres";
     EXPECT_FALSE(p.bottomSphere->activeSelf());
     EXPECT_EQ(p.switchSound->plays, 1);
     p.press(Key::Space);
-    EXPECT_EQ(lightObjects(p), lit);
+    EXPECT_EQ(lightsShown(p), lit);
     EXPECT_TRUE(p.lights->isLightsOn());
     EXPECT_EQ(p.switchSound->plays, 2);
     // setLights switches only when the state differs.

@@ -38,7 +38,7 @@ struct PrototypeWorld {
         uint64_t seed = 1;
     };
 
-    explicit PrototypeWorld(Config c) : engine(std::make_unique<Engine>(quietOptions(c.seed))) {
+    explicit PrototypeWorld(Config c) : engine(quietEngine(c.seed)) {
         World& w = engine->world();
         std::vector<ObjectTemplate*> tpls;
         for (int i = 0; i < c.templates; ++i)

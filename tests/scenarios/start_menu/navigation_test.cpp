@@ -151,6 +151,8 @@ TEST(LevelGrid, ThreeAColumnAndTheLockFollowsThePredecessor) {
     EXPECT_EQ((*grid)["selected"], -1);
     for (size_t k = 0; k < 9; ++k) {
         EXPECT_EQ((*grid)["cells"][k]["text"], "1-" + std::to_string(k + 1));
+        // 1-1 always, 1-2 and 1-3 after their predecessors; 1-4 waits for 1-3, the rest for theirs.
+        EXPECT_EQ((*grid)["cells"][k]["locked"], k >= 3) << k;
         // Filled row by row, three to a row.
         EXPECT_EQ((*grid)["cells"][k]["rect"][1], (*grid)["cells"][k / 3 * 3]["rect"][1]);
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <array>
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/headless_run.h"
@@ -175,5 +177,45 @@ TEST_F(WindowScenes, PrototypeLitShowsTheSkyBackgroundAndDarkOnlyTheBirdInItsLev
             << "title";
         EXPECT_GT(p->count(0.0, 0.72, 0.15, 0.87, [](const unsigned char* c) { return c[2] > 180 && c[0] > 150; }), 100)
             << "readouts";
+    }
+}
+
+TEST_F(WindowScenes, LockedLevelsAreDrawnDimWithALockMark) {
+    // A fresh player: only 1-1 is open. The cells' places come from the run's own dump.
+    const std::string script = R"([
+        {"frame": 2, "click": "Start Game"}, {"frame": 5, "click": "Play Adventure"}, {"frame": 19, "dump": true}])";
+    const fs::path dump = dir.path() / "levels.json";
+    const Picture pic = shootScript("--frames 20 --screen 1280x720 --dump '" + dump.string() + "'", script, "levels");
+    ASSERT_EQ(pic.w, 1280);
+    const auto snap = nlohmann::json::parse(readFile(dump))["snapshots"].back();
+    const nlohmann::json* grid = nullptr;
+    for (const auto& c : snap["gui"])
+        if (c["kind"] == "grid") grid = &c;
+    ASSERT_NE(grid, nullptr) << snap["gui"].dump();
+    const auto cell = [&](int k) {
+        const auto& r = (*grid)["cells"][k]["rect"];
+        const double x = r[0].get<double>() / pic.w, y = r[1].get<double>() / pic.h;
+        return std::array<double, 4>{x, y, x + r[2].get<double>() / pic.w, y + r[3].get<double>() / pic.h};
+    };
+    const auto brightness = [&](int k) {
+        const auto c = cell(k);
+        const auto m = pic.mean(c[0], c[1], c[2], c[3]);
+        return m[0] + m[1] + m[2];
+    };
+    ASSERT_EQ((*grid)["cells"][0]["locked"], false);
+    for (int k = 1; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ((*grid)["cells"][k]["locked"], true);
+        EXPECT_LT(brightness(k), brightness(0) * 0.8) << "a locked cell is dimmer than the open one";
+        // The lock mark in the upper right corner of the cell, clear of the centred caption: dim
+        // caption-coloured pixels, greyer than the cell's green.
+        const auto c = cell(k);
+        const double right = c[0] + (c[2] - c[0]) * 0.75, midY = (c[1] + c[3]) / 2;
+        EXPECT_GT(pic.count(right, c[1], c[2], midY,
+                            [](const unsigned char* p) {
+                                return p[0] > 90 && p[2] > 90 && std::abs(int(p[0]) - int(p[2])) < 30;
+                            }),
+                  20)
+            << "lock mark";
     }
 }
