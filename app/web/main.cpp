@@ -76,8 +76,8 @@ std::string hostOf(const std::string& url) {
 // A link is outside input: it may choose a scene or a seed, but it may point the game (and the
 // player's identifier) only at a ranking server on the page's own host.
 bool queryToArgs(std::vector<std::string>& args, std::string& error) {
-    static const std::set<std::string> allowed = {"scene",       "seed",      "dt",     "platform",
-                                                  "ranking-url", "autopilot", "verbose"};
+    static const std::set<std::string> allowed = {"scene",       "seed",      "dt",      "platform",
+                                                  "ranking-url", "autopilot", "verbose", "quality"};
     static const std::set<std::string> flags = {"autopilot", "verbose"};
     const std::string query = takeString(vollary_page_query());
     size_t at = 0;
@@ -91,6 +91,14 @@ bool queryToArgs(std::vector<std::string>& args, std::string& error) {
         if (!allowed.count(name)) {
             error = "the page's address names an option the page does not take: " + name;
             return false;
+        }
+        if (name == "quality") {
+            // The page's own: how finely the 3D view is drawn; "auto" follows the frame rate.
+            if (value != "auto" && !vollary::pinPageQuality(value)) {
+                error = "quality must be auto, high, medium, low or lowest, not " + value;
+                return false;
+            }
+            continue;
         }
         if (name == "ranking-url") {
             const std::string page = takeString(vollary_page_hostname());

@@ -12,6 +12,7 @@
 #include "engine/render/gl_canvas.h"
 #include "engine/render/gl_gpu_cache.h"
 #include "engine/render/gl_scene_passes.h"
+#include "engine/render/gl_scene_target.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -22,6 +23,8 @@ namespace vollary {
 struct GlRenderer::Impl {
     bool gles = false;
     GpuCache cache;
+    SceneTarget target;
+    SceneResolution resolution;
     SkyPass sky;
     MeshPass meshes;
     ParticlePass particles;
@@ -79,13 +82,22 @@ bool GlRenderer::init(bool gles, std::string& error) {
     return canvas_->init(gles, error);
 }
 
+void GlRenderer::setSceneResolution(const SceneResolution& r) { impl_->resolution = r; }
+
 void GlRenderer::renderScene(int width, int height, double time) {
     (void)time;
     Impl& I = *impl_;
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
-    glViewport(0, 0, width, height);
+    const bool offscreen = I.target.begin(width, height, I.resolution);
+    if (!offscreen) glViewport(0, 0, width, height);
+    drawView(width, height);
+    if (offscreen) I.target.finish(width, height);
+}
+
+void GlRenderer::drawView(int width, int height) {
+    Impl& I = *impl_;
 
     Camera* cam = registry_.mainCamera();
     Environment* env = registry_.environment();
@@ -120,6 +132,7 @@ void GlRenderer::renderScene(int width, int height, double time) {
     registry_.collectVisible(Frustum::fromViewProjection(view.viewProj), I.visible);
     stats_.visible = I.visible.size();
     stats_.drawCalls += I.meshes.draw(view, I.lights, I.visible, I.cache);
+    stats_.lightsShaded = I.meshes.lightsShaded();
 
     I.particleSystems.clear();
     registry_.activeParticleSystems(I.particleSystems);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/frame_quality.h"
 #include "engine/render/render_registry.h"
 
 namespace vollary {
@@ -24,6 +25,8 @@ public:
     bool init(bool gles, std::string& error);
     // Draws the 3D view into the current framebuffer of `width` x `height` pixels.
     void renderScene(int width, int height, double time);
+    // How finely renderScene draws: by default straight into the framebuffer, at its size.
+    void setSceneResolution(const SceneResolution& r);
     // The 2D layer, drawn in pixels from the top-left; fill it between renderScene and flush2D.
     Canvas2D& canvas() { return *canvas_; }
     void flush2D(int width, int height);
@@ -36,10 +39,13 @@ public:
         size_t drawCalls = 0;
         size_t visible = 0;
         size_t particles = 0;
+        size_t lightsShaded = 0;  // lights per object, summed over the objects drawn
     };
     const Stats& stats() const { return stats_; }
 
 private:
+    void drawView(int width, int height);
+
     struct Impl;
     World& world_;
     RenderRegistry registry_;

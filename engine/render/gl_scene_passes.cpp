@@ -8,14 +8,13 @@
 
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
+#include "engine/render/light_selection.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 
 namespace vollary {
 namespace {
-
-constexpr int kMaxLights = 8;
 
 GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
@@ -95,6 +94,7 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
                       GpuCache& cache) {
     const Environment& e = *v.environment;
     const glm::vec3 eye = v.eye;
+    lightsShaded_ = 0;
     auto firstTransparent =
         std::partition(visible.begin(), visible.end(), [](MeshRenderer* r) { return !r->material.transparent(); });
     std::sort(visible.begin(), firstTransparent, [](MeshRenderer* a, MeshRenderer* b) {
@@ -117,22 +117,28 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
     glUniform4fv(fog_, 1, glm::value_ptr(v.fog));
     glUniform3fv(fogColour_, 1, glm::value_ptr(v.fogColour));
     glUniform1i(texture_, 0);
-    glm::vec4 lightPos[kMaxLights], lightColour[kMaxLights];
-    int lightCount = 0;
-    for (auto* l : lights) {
-        if (lightCount == kMaxLights) break;
-        if (l->intensity <= 0.f) continue;
-        if (l->type == LightType::Directional)
-            lightPos[lightCount] = glm::vec4(-glm::normalize(l->object().forward()), 0.f);
-        else lightPos[lightCount] = glm::vec4(l->object().position(), 1.f);
-        lightColour[lightCount] = glm::vec4(rgb(l->colour) * l->intensity, std::max(l->range, 1e-3f));
-        ++lightCount;
-    }
-    glUniform1i(lightCount_, lightCount);
-    if (lightCount > 0) {
-        glUniform4fv(lightPos_, lightCount, glm::value_ptr(lightPos[0]));
-        glUniform4fv(lightColour_, lightCount, glm::value_ptr(lightColour[0]));
-    }
+    gatherShadedLights(lights, lights_);
+    LightPick uploaded{}, pick{};
+    int uploadedCount = -1;
+    // Each object is shaded with the lights that reach it; neighbours mostly share theirs, so the
+    // uniforms change only when the set does.
+    auto useLightsFor = [&](const MeshRenderer& r) {
+        const int n = r.material.unlit ? 0 : lightsReaching(lights_, r.worldBounds(), pick);
+        lightsShaded_ += static_cast<size_t>(n);
+        if (n == uploadedCount && std::equal(pick.begin(), pick.begin() + n, uploaded.begin())) return;
+        glm::vec4 pos[kMaxShadedLights], colour[kMaxShadedLights];
+        for (int i = 0; i < n; ++i) {
+            pos[i] = lights_[pick[static_cast<size_t>(i)]].position;
+            colour[i] = lights_[pick[static_cast<size_t>(i)]].colour;
+        }
+        glUniform1i(lightCount_, n);
+        if (n > 0) {
+            glUniform4fv(lightPos_, n, glm::value_ptr(pos[0]));
+            glUniform4fv(lightColour_, n, glm::value_ptr(colour[0]));
+        }
+        uploaded = pick;
+        uploadedCount = n;
+    };
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -162,6 +168,7 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
         }
         GpuMesh& g = cache.upload(r->mesh);
         const Material& mat = r->material;
+        useLightsFor(*r);
         const glm::mat4& model = r->object().worldMatrix();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(model_, 1, GL_FALSE, glm::value_ptr(model));

@@ -12,6 +12,7 @@
 
 #include "engine/render/environment.h"
 #include "engine/render/gl_gpu_cache.h"
+#include "engine/render/light_selection.h"
 
 namespace vollary {
 
@@ -47,13 +48,17 @@ class MeshPass {
 public:
     ~MeshPass();
     bool init(bool gles, std::string& error);
-    // Sorts `visible` (opaque by texture and mesh, then transparent back to front) and draws it lit
-    // by up to eight of `lights`. Returns the draw calls made.
+    // Sorts `visible` (opaque by texture and mesh, then transparent back to front) and draws each lit
+    // by up to eight of the `lights` that reach it. Returns the draw calls made.
     size_t draw(const SceneView& v, const std::vector<Light*>& lights, std::vector<MeshRenderer*>& visible,
                 GpuCache& cache);
+    // The lights shaded in the last draw, summed over its objects.
+    size_t lightsShaded() const { return lightsShaded_; }
 
 private:
     GLuint program_ = 0;
+    std::vector<ShadedLight> lights_;
+    size_t lightsShaded_ = 0;
     GLint viewProj_, model_, normalMat_, tilingOffset_, colour_, emission_, useTexture_, unlit_, texture_, cameraPos_,
         ambientSky_, ambientGround_, lightCount_, lightPos_, lightColour_, fog_, fogColour_;
 };

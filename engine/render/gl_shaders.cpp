@@ -74,10 +74,14 @@ void main() {
             float wrap = ndl * 0.5 + 0.5;
             wrap *= wrap;
             vec3 h = normalize(l + v);
-            float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.15 * step(0.0, ndl);
+            // x^32 by squaring: a software rasterizer pays dearly for pow.
+            float s = max(dot(n, h), 0.0);
+            s *= s; s *= s; s *= s; s *= s; s *= s;
+            float specular = s * 0.15 * step(0.0, ndl);
             light += uLightColour[i].rgb * (wrap + specular) * att;
         }
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        float rim = edge * edge * edge;
         light += uAmbientSky * rim * 0.3;
         colour = base.rgb * light;
         // A soft filmic curve on the brightest channel: bright light rolls off instead of clipping

@@ -44,4 +44,10 @@ void markProcessStart();
 // when no frame has been drawn yet.
 double startupSeconds();
 
+#if defined(__EMSCRIPTEN__)
+// The page draws its 3D view as finely as its frame rate allows (see AdaptiveQuality); a named level
+// of qualityLevels() pins it instead. False for a name that is none of them. Call before runWindowed.
+bool pinPageQuality(const std::string& levelName);
+#endif
+
 }  // namespace vollary

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/gui/gui.h"
+#include "engine/render/frame_quality.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
 #include "engine/render/window_app.h"
@@ -25,6 +26,7 @@ constexpr const char* kCanvas = "#canvas";
 
 double gProcessStartMs = emscripten_get_now();
 double gStartupSeconds = -1;
+std::optional<size_t> gPinnedQuality;
 
 std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
     const std::string_view code = e.code;
@@ -54,6 +56,7 @@ struct Page {
     int nextFinger = 0;
     double lastMs = 0;
     uint64_t frame = 0;
+    AdaptiveQuality quality;
 };
 
 void resizeCanvas(Page& p) {
@@ -159,15 +162,26 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
 }
 
 // clang-format off
-// The page's own frame timer: the test and the page read these.
-EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs), {
-    var s = globalThis.vollaryStats || (globalThis.vollaryStats = { frames: 0, firstFrameMs: -1, times: [] });
+// The page's own frame timer: the test and the page read these. Besides the rate, where the page's
+// own time of a frame goes (the game's update, the draw calls' submission; the browser draws them
+// afterwards), averaged over the same frames.
+EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs, double updateMs, double drawMs,
+                                       double drawCalls, double lights, const char* quality), {
+    var s = globalThis.vollaryStats || (globalThis.vollaryStats = { frames: 0, firstFrameMs: -1, times: [], phases: [] });
     s.frames = frame;
     if (frame === 1) s.firstFrameMs = startupMs;
     var now = performance.now();
     s.times.push(now);
-    if (s.times.length > 240) s.times.shift();
+    s.phases.push([updateMs, drawMs]);
+    if (s.times.length > 240) { s.times.shift(); s.phases.shift(); }
     if (s.times.length > 1) s.fps = (s.times.length - 1) * 1000 / (now - s.times[0]);
+    var u = 0, d = 0;
+    for (var i = 0; i < s.phases.length; ++i) { u += s.phases[i][0]; d += s.phases[i][1]; }
+    s.updateMs = u / s.phases.length;
+    s.drawMs = d / s.phases.length;
+    s.drawCalls = drawCalls;
+    s.lights = lights;
+    s.quality = UTF8ToString(quality);
 });
 // clang-format on
 
@@ -182,16 +196,22 @@ void frame(void* user) {
     const float dt = p.options.fixedStep > 0 ? static_cast<float>(p.options.fixedStep)
                      : p.frame == 0          ? 1.f / 60.f
                                              : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
+    if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0))
+        p.renderer->setSceneResolution(p.quality.current().resolution);
     p.lastMs = now;
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
     engine.frame(dt);
+    const double updated = emscripten_get_now();
     p.renderer->renderScene(p.width, p.height, engine.time().time);
     p.overlays->paint(p.renderer->canvas(), p.width, p.height);
     paintGui(p.renderer->canvas(), engine.gui().drawList());
     p.renderer->flush2D(p.width, p.height);
     ++p.frame;
     if (p.frame == 1) gStartupSeconds = (emscripten_get_now() - gProcessStartMs) / 1000.0;
-    vollary_page_frame_drawn(static_cast<double>(p.frame), gStartupSeconds * 1000.0);
+    const GlRenderer::Stats& st = p.renderer->stats();
+    vollary_page_frame_drawn(static_cast<double>(p.frame), gStartupSeconds * 1000.0, updated - now,
+                             emscripten_get_now() - updated, static_cast<double>(st.drawCalls),
+                             static_cast<double>(st.lightsShaded), p.quality.current().name.data());
     if (p.options.frames > 0 && p.frame >= static_cast<uint64_t>(p.options.frames)) emscripten_cancel_main_loop();
 }
 
@@ -207,6 +227,13 @@ EM_JS(void, vollary_open_address, (const char* url), {
 void openExternally(const std::string& url) { vollary_open_address(url.c_str()); }
 
 void markProcessStart() { gProcessStartMs = emscripten_get_now(); }
+
+bool pinPageQuality(const std::string& levelName) {
+    const auto level = qualityLevelNamed(levelName);
+    if (!level) return false;
+    gPinnedQuality = level;
+    return true;
+}
 double startupSeconds() { return gStartupSeconds; }
 
 int runWindowed(Engine& engine, const WindowOptions& options) {
@@ -215,7 +242,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.depth = EM_TRUE;
-    attrs.antialias = EM_TRUE;
+    // Multisampling is the renderer's own, in its scene buffer, so the page can drop it when slow.
+    attrs.antialias = EM_FALSE;
     attrs.alpha = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) {
@@ -235,6 +263,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
         return 1;
     }
+    if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
+    page->renderer->setSceneResolution(page->quality.current().resolution);
     resizeCanvas(*page);
 
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_FALSE, onResize);

@@ -118,23 +118,34 @@ class PageTest(unittest.TestCase):
         self.assertGreater(pic.count(0.1, 0.1, 0.7, 0.9, orange), 50, "bird")
         self.assertLess(pic.count(0.05, 0.12, 0.95, 0.95, blueish), 50000, "the menu is gone")
 
-    def test_FlapsRaiseTheBirdAndACrashShowsGameOver(self):
-        self.open("?scene=Zintaro&seed=1&dt=0.016667", frames=5)
-        before = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
-        self.assertIsNotNone(before, "bird visible")
-        # Flaps add up: a quick run of presses lifts the bird whatever the page's frame rate.
-        for _ in range(8):
-            self.b.press("Space", " ", 32)
+    def bird_y(self):
+        return self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
+
+    def assertRises(self, start, flap, what):
+        for _ in range(3):
+            flap()
             self.b.wait_frames(1)
-        after = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
-        self.assertIsNotNone(after)
-        self.assertLess(after, before - 5, "the bird rose (screen y shrinks upwards)")
-        # A tap does the same on a phone.
-        self.b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        for _ in range(8):
-            self.b.touch(W * 0.7, H * 0.5)
-        tapped = self.b.screenshot().mean_y(0.0, 0.0, 1.0, 0.75, orange)
-        self.assertIsNotNone(tapped, "taps kept the bird in the air")
+        heights = []
+        for _ in range(3):
+            heights.append(self.bird_y())
+            if heights[-1] is not None and heights[-1] < start - 5:
+                return
+        self.fail("%s did not raise the bird (screen y shrinks upwards): %s from %s" % (what, heights, start))
+
+    def test_FlapsRaiseTheBirdAndACrashShowsGameOver(self):
+        # A quarter of the speed: a screenshot takes dozens of frames here, and the bird falls from
+        # its start. Three flaps lift it for seconds of game time, well under the ceiling, so the
+        # screenshots that follow (slow on a loaded machine) find it up. A tap does the same on a phone.
+        flaps = {"keys": lambda: self.b.press("Space", " ", 32), "taps": lambda: self.b.touch(W * 0.7, H * 0.5)}
+        for what, flap in flaps.items():
+            if what == "taps":
+                self.b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            self.open("?scene=Zintaro&seed=1&dt=0.004", frames=5)
+            before = self.bird_y()
+            self.assertIsNotNone(before, "bird visible")
+            self.assertRises(before, flap, what)
+        self.b.console.clear()
+        self.open("?scene=Zintaro&seed=1&dt=0.016667", frames=5)
         # Left alone, the bird falls to the ground and the run ends.
         self.wait_console(r"[Gg]ame ?[Oo]ver|dead=True", deadline=90)
         self.b.wait_frames(20)

@@ -1,0 +1,31 @@
+#pragma once
+// The buffer the 3D view is drawn into when it is not drawn straight into the framebuffer: smaller
+// than the framebuffer (then stretched over it) or multisampled (then resolved into it).
+#include "engine/render/frame_quality.h"
+#include "engine/render/gl_util.h"
+
+namespace vollary {
+
+class SceneTarget {
+public:
+    SceneTarget() = default;
+    ~SceneTarget();
+    SceneTarget(const SceneTarget&) = delete;
+    SceneTarget& operator=(const SceneTarget&) = delete;
+
+    // Binds the buffer for a framebuffer of `width` x `height` and sets the viewport; false (and
+    // the framebuffer bound as it was) when `r` asks for the framebuffer itself or the buffer
+    // cannot be made.
+    bool begin(int width, int height, const SceneResolution& r);
+    // Copies what was drawn since begin into the framebuffer and binds the framebuffer again.
+    void finish(int width, int height);
+
+private:
+    void release();
+
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int w_ = 0, h_ = 0, samples_ = 0;
+    bool failed_ = false;  // this context cannot make the buffer: draw straight for good
+};
+
+}  // namespace vollary
