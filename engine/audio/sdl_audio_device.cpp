@@ -1,10 +1,36 @@
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
+#include <cstring>
+
 #include "engine/audio/audio_device.h"
 
 namespace vollary {
 
 namespace {
+
+#if defined(__linux__)
+// ALSA reports its own trouble (no card, no default device) straight to the terminal; the game
+// says in one line of its own what happened to the sound. The handler goes into the library SDL
+// has loaded, and only when SDL plays through ALSA.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "alsa") != 0) return;
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&ignoreAlsaError);
+    dlclose(lib);  // SDL keeps its own reference
+}
+#else
+void quietAlsa() {}
+#endif
 class SdlAudioDevice final : public AudioDevice {
 public:
     ~SdlAudioDevice() override { close(); }
@@ -16,6 +42,7 @@ public:
             return false;
         }
         subsystem_ = true;
+        quietAlsa();
         mix_ = std::move(mix);
         SDL_AudioSpec want{};
         want.freq = sampleRate;

@@ -339,21 +339,44 @@ void followScreenSize(Engine& engine, const HudParts& hud) {
     static_cast<HudParts&>(layout) = hud;
 }
 
-SceneObject& createAchievementPopup(Engine& engine) {
-    World& w = engine.world();
+namespace {
+
+void layoutAchievementPopup(Engine& engine, SceneObject& popup) {
     const int sw = engine.platform().screenWidth(), sh = engine.platform().screenHeight();
     const float titleLine = Font::get(FontFace::Bold).lineHeight(static_cast<float>(achievementTitleFontSize(sw)));
     const float descLine =
         Font::get(FontFace::Regular).lineHeight(static_cast<float>(achievementDescriptionFontSize(sw)));
     const float pad = titleLine * 0.4f;
     const float counterLine = Font::get(FontFace::Regular).lineHeight(static_cast<float>(tubeCounterFontSize(engine)));
+    // Hidden, the pop-up waits one screen height above its place; it keeps that while resized.
+    const float lift = popup.position().y > 1.f ? 1.f : 0.f;
+    popup.setPosition({0.5f, 0.96f - (counterLine + pad * 2.f) / static_cast<float>(sh) + lift, popup.position().z});
+    if (auto* panel = popup.getComponent<ImageOverlay>()) {
+        const int panelW = sw * 9 / 10, panelH = static_cast<int>(titleLine + descLine + pad * 3.f);
+        panel->image = achievementPanelImage(panelW, panelH);
+        panel->pixelInset = {0.f, pad, static_cast<float>(panelW), static_cast<float>(panelH)};
+    }
+    if (SceneObject* d = popup.find("AchievementDescriptionText"))
+        if (auto* desc = d->getComponent<TextOverlay>()) desc->pixelInset = {0.f, -(titleLine + pad * 0.5f), 0.f, 0.f};
+}
+
+// Sizes the pop-up's panel and places its texts again for a new screen size.
+class AchievementPopupLayout : public Component {
+public:
+    void onScreenResized() override { layoutAchievementPopup(engine(), object()); }
+
+    VOLLARY_COMPONENT(AchievementPopupLayout)
+};
+
+}  // namespace
+
+SceneObject& createAchievementPopup(Engine& engine) {
+    World& w = engine.world();
+    const int sw = engine.platform().screenWidth();
     SceneObject& popup = w.create("AchievementGUI");
-    popup.setPosition({0.5f, 0.96f - (counterLine + pad * 2.f) / static_cast<float>(sh), 2.f});
+    popup.setPosition({0.5f, 0.f, 2.f});
     auto& panel = popup.addComponent<ImageOverlay>();
-    const int panelW = sw * 9 / 10, panelH = static_cast<int>(titleLine + descLine + pad * 3.f);
-    panel.image = achievementPanelImage(panelW, panelH);
     panel.pivot = {0.5f, 1.f};
-    panel.pixelInset = {0.f, pad, static_cast<float>(panelW), static_cast<float>(panelH)};
     popup.addComponent<HideAchievementOn3Frame>();
     // The two texts, drawn over the panel.
     auto popupText = [&](const char* name, int size) -> TextOverlay& {
@@ -367,8 +390,10 @@ SceneObject& createAchievementPopup(Engine& engine) {
     title.color = {1.f, 0.85f, 0.25f, 1.f};
     title.object().addComponent<InGameGUIStyleAdjuster>();
     TextOverlay& desc = popupText("AchievementDescriptionText", achievementDescriptionFontSize(sw));
-    desc.pixelInset = {0.f, -(titleLine + pad * 0.5f), 0.f, 0.f};
     desc.object().addComponent<InGameGUIStyleAdjuster>();
+    layoutAchievementPopup(engine, popup);
+    // Its own layout follows the screen, so the panel grows and shrinks with its texts.
+    popup.addComponent<AchievementPopupLayout>();
     return popup;
 }
 

@@ -1,5 +1,7 @@
 #include "game/scenes/start_menu_scene.h"
 
+#include <glm/trigonometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -231,6 +233,12 @@ public:
     SceneObject* levelIntro = nullptr;
     TextOverlay* helpLine = nullptr;
     TextOverlay* readout = nullptr;
+    SceneObject* bird = nullptr;
+    Camera* camera = nullptr;
+
+    // The bird's distance in front of the camera, and the radius it turns in at scale 1.
+    static constexpr float kBirdDepth = 7.f;
+    static constexpr float kBirdRadius = 0.7f;
 
     void apply() {
         Engine& e = engine();
@@ -239,7 +247,7 @@ public:
         StartMenuGuiManager& m = *menu;
         // On a portrait screen of less than 16:10 the game mode screen's title and labels wrap to
         // two lines each in the narrow window and need nearly the whole height.
-        m.wProportion = 96;
+        m.wProportion = sw > sh ? landscapeWindowProportion(sw, sh) : 96;
         m.hProportion = sh * 10 >= sw * 16 ? 80 : 100;
         m.starW = shortSide / 8;
         m.starH = shortSide / 8;
@@ -262,11 +270,47 @@ public:
         if (m.helpTexture) m.helpTexture->image = helpPicture(sw, sh);
         if (helpLine) helpLine->fontSize = shortSide / 20;
         if (readout) readout->fontSize = std::max(shortSide / 40, 10);
+        placeBird(sw, sh);
+    }
+
+    // A wide window leaves the room beside it to the bird; the captions, sized from the height,
+    // need about this many heights of width before the game mode screen's labels wrap (the fit
+    // test holds it to that).
+    static int landscapeWindowProportion(int sw, int sh) {
+        const float needed = static_cast<float>(sh) * 1.22f;
+        return std::clamp(static_cast<int>(std::ceil(needed * 100.f / static_cast<float>(sw))), 60, 96);
+    }
+
+    // The showcase bird stands in the room the window leaves: in the middle of the strip right of
+    // it on a wide screen, of the strip under it on a tall one (at the bottom when there is none).
+    // It rides with the camera, so the camera's drift never carries it behind the menu.
+    void placeBird(int sw, int sh) {
+        if (!bird || !camera) return;
+        const StartMenuGuiManager& m = *menu;
+        const float w = static_cast<float>(sw), h = static_cast<float>(sh);
+        float x = w * 0.5f, y = h, room = 0;
+        if (sw > sh) {
+            const float windowRight = (w + w * static_cast<float>(m.wProportion) / 100.f) * 0.5f;
+            room = w - windowRight;
+            x = windowRight + room * 0.5f;
+            y = h * 0.5f;
+        } else {
+            room = (h - h * static_cast<float>(m.hProportion) / 100.f) * 0.5f;
+            y = room > 0 ? h - room * 0.5f : h * 0.94f;
+        }
+        const float diameter = std::clamp(room * 0.8f, h * 0.06f, h * 0.3f);
+        // Nearly square screens leave less room than that: the bird keeps to the screen's edge.
+        x = std::min(x, w - diameter * 0.5f);
+        // Pixels to the bird's depth in front of the camera (the field of view is vertical).
+        const float halfHeight = kBirdDepth * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+        const float perPixel = 2.f * halfHeight / h;
+        bird->setLocalPosition({(x - w * 0.5f) * perPixel, (h * 0.5f - y) * perPixel, kBirdDepth});
+        bird->setLocalScale(glm::vec3(diameter * perPixel / (2.f * kBirdRadius)));
     }
 
     void onScreenResized() override { apply(); }
 
-    VOLLARY_COMPONENT(StartMenuLayout, menu, levelIntro, helpLine, readout)
+    VOLLARY_COMPONENT(StartMenuLayout, menu, levelIntro, helpLine, readout, bird, camera)
 };
 
 }  // namespace
@@ -297,10 +341,8 @@ void buildStartMenuScene(Engine& engine) {
     chill.secondsToRotate = 4.f;
     chill.angleSmooth = 0.5f;
 
-    // The bird of the arcade game turns on its stand below the menu.
-    SceneObject& bird = w.create("Zintaro");
-    bird.setPosition({0.f, -1.7f, 2.f});
-    bird.setLocalScale(glm::vec3(0.9f));
+    // The bird of the arcade game turns beside the menu; the layout below places it.
+    SceneObject& bird = w.create("Zintaro", &camObj);
     buildShowcaseBird(w, bird);
     auto& spin = bird.addComponent<MainMenuZintaroRotation>();
     spin.rotateY = 45.f;
@@ -390,6 +432,8 @@ void buildStartMenuScene(Engine& engine) {
     layout.levelIntro = &intro;
     layout.helpLine = &helpLine;
     layout.readout = &chivatex;
+    layout.bird = &bird;
+    layout.camera = &cam;
     layout.apply();
 }
 

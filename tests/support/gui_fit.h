@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/gui/gui.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
 #include "engine/text/font.h"
 
 namespace vollary::test {
@@ -45,6 +51,22 @@ inline std::vector<std::string> wrappedButtons(const Gui& gui) {
                 ++lines;
         if (lines > 1) out.push_back("'" + c.text + "' on " + std::to_string(lines) + " lines");
     }
+    return out;
+}
+
+// Where a point of the world stands on a w x h screen through the camera, in pixels from the
+// top-left corner, as the renderer projects it.
+inline glm::vec2 screenPoint(const Camera& camera, glm::vec3 world, int w, int h) {
+    const glm::vec4 clip = camera.projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) *
+                           camera.viewMatrix() * glm::vec4(world, 1.f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x + 1.f) * 0.5f * static_cast<float>(w), (1.f - ndc.y) * 0.5f * static_cast<float>(h)};
+}
+
+// The screen points of an object and of each of its parts (its children, one level down).
+inline std::vector<glm::vec2> screenPoints(const Camera& camera, const SceneObject& object, int w, int h) {
+    std::vector<glm::vec2> out{screenPoint(camera, object.position(), w, h)};
+    for (const SceneObject* part : object.children()) out.push_back(screenPoint(camera, part->position(), w, h));
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The achievement pop-up queue: order, timing in frames, the game-over window held back, Escape.
 #include <gtest/gtest.h>
 
+#include "game/scenes/game_definition.h"
+#include "game/shell/game_config.h"
 #include "menu_fixture.h"
 
 namespace vollary::test {
@@ -128,6 +130,57 @@ TEST_F(PopupQueue, HiddenOnTheThirdFrameThenBroughtDown) {
     step();
     EXPECT_FLOAT_EQ(step().y, 0.9f);
     EXPECT_EQ(hide.frames(), 5);
+}
+
+// The arcade scene's own pop-up, resized while it waits above the screen and while it is shown:
+// each time its panel spans nine tenths of the new width, inside the screen, and holds both texts.
+TEST(AchievementPopupLayout, ThePanelFollowsTheScreenAndHoldsItsTexts) {
+    GameConfig::setBaseURLOverride("http://127.0.0.1:9");
+    Engine::Options o = quietOptions();
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    Engine e(std::move(o));
+    registerVollaryScenes(e);
+    ASSERT_TRUE(e.openScene("Zintaro"));
+    for (int k = 0; k < 4; ++k) e.frame(1.0 / 60.0);  // hidden on its third frame
+    SceneObject& popup = *e.world().find("AchievementGUI");
+    ASSERT_GT(popup.position().y, 1.f);
+    TextOverlay& title = *popup.find("AchievementTitleText")->getComponent<TextOverlay>();
+    TextOverlay& desc = *popup.find("AchievementDescriptionText")->getComponent<TextOverlay>();
+    title.text = "Out of the nest";
+    desc.text = "Pass your first tube";
+
+    struct Case {
+        int w, h;
+        bool shown;
+    };
+    const Case cases[] = {{720, 1280, false}, {1920, 1080, true}, {405, 720, true}, {960, 540, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.shown ? " shown" : " hidden"));
+        // Shown as the menus show it: one screen height down from where it waits.
+        const bool wasHidden = popup.position().y > 1.f;
+        if (c.shown == wasHidden) popup.setPosition(popup.position() + glm::vec3(0, c.shown ? -1.f : 1.f, 0));
+        e.platform().setScreenSize(c.w, c.h);
+        e.frame(1.0 / 60.0);
+        ASSERT_EQ(popup.position().y <= 1.f, c.shown) << "the pop-up keeps its state across a resize";
+        if (!c.shown) popup.setPosition(popup.position() - glm::vec3(0, 1.f, 0));
+        const GuiRect panel = resolveOverlay(*popup.getComponent<ImageOverlay>(), c.w, c.h).rect;
+        EXPECT_NEAR(panel.w, c.w * 0.9f, 1.f);
+        EXPECT_GE(panel.x, 0.f);
+        EXPECT_LE(panel.right(), static_cast<float>(c.w));
+        EXPECT_GE(panel.y, 0.f);
+        for (const TextOverlay* t : {&title, &desc}) {
+            SCOPED_TRACE(t->text);
+            const GuiRect r = resolveOverlay(*t, c.w, c.h).rect;
+            EXPECT_GT(r.w, 0.f);
+            EXPECT_GE(r.x, panel.x);
+            EXPECT_LE(r.right(), panel.right());
+            EXPECT_GE(r.y, panel.y);
+            EXPECT_LE(r.bottom(), panel.bottom() + 0.5f);
+        }
+        if (!c.shown) popup.setPosition(popup.position() + glm::vec3(0, 1.f, 0));
+    }
+    GameConfig::clearBaseURLOverride();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // of a caption is wider than its control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/text/font.h"
 #include "start_menu_fixture.h"
 #include "tests/support/gui_fit.h"
@@ -79,14 +81,62 @@ protected:
     }
 };
 
+// The spinning bird is seen beside the window on a wide screen, every part of it; on a tall one
+// it stands on the screen's middle line in the lower part, under the window when there is room.
+void expectBirdInView(Engine& engine, int w, int h) {
+    SCOPED_TRACE("the bird");
+    const Camera* camera = Camera::findMain(engine.world());
+    const SceneObject* bird = engine.world().find("MainCamera/Zintaro");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(bird, nullptr);
+    GuiRect win{};
+    for (const auto& c : engine.gui().controls())
+        if (c.kind == "window") win = c.rect;
+    const auto points = screenPoints(*camera, *bird, w, h);
+    ASSERT_GT(points.size(), 5u);
+    float left = 1e9f, right = -1e9f;
+    for (const glm::vec2 p : points) {
+        EXPECT_GE(p.x, 0.f);
+        EXPECT_LE(p.x, static_cast<float>(w));
+        EXPECT_GE(p.y, 0.f);
+        EXPECT_LE(p.y, static_cast<float>(h));
+        if (w > h) {
+            EXPECT_TRUE(p.x > win.right() || p.x < win.x) << p.x << " in the window " << win.x << ".." << win.right();
+        } else if (win.bottom() < static_cast<float>(h) - 1.f) {
+            EXPECT_GT(p.y, win.bottom());
+        } else {
+            EXPECT_GT(p.y, static_cast<float>(h) * 0.75f);
+        }
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    if (h > w) {
+        EXPECT_NEAR(points[0].x, static_cast<float>(w) / 2, 1.f);
+    }
+    // Big enough to be made out: its beak and tail stand apart on the screen.
+    EXPECT_GT(right - left, static_cast<float>(h) * 0.02f);
+}
+
 TEST_P(StartMenuFits, EveryScreen) {
     open(GetParam().w, GetParam().h);
+    expectBirdInView(*engine, GetParam().w, GetParam().h);
     for (const char* screen : {"Main", "GameMode", "SelectLevel", "AventureLauncher", "Options", "About",
                                "Achievements", "Ranking", "Change my nick"}) {
         show(screen);
         expectInside(screen);
         for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << screen << ": " << cut;
         for (const auto& wrapped : wrappedButtons(engine->gui())) ADD_FAILURE() << screen << ": " << wrapped;
+    }
+}
+
+// Turned and resized, the bird moves to the new screen's room.
+TEST_F(StartMenuFixture, TheBirdFollowsTheScreen) {
+    open(1280, 720);
+    for (const Screen s : {Screen{720, 1280}, Screen{1920, 1080}, Screen{800, 600}, Screen{405, 720}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        engine->platform().setScreenSize(s.w, s.h);
+        frame(2);
+        expectBirdInView(*engine, s.w, s.h);
     }
 }
 

@@ -105,13 +105,14 @@ TEST_F(StyleEdges, OrientationChangeAndResizeRestyleAndDrawFullHeightInThatPass)
     EXPECT_EQ(window(), (GuiRect{54, 192, 972, 1536}));
 
     // Same shorter side: the sizes stay, the window becomes wide (with the scene's proportion,
-    // which the scene's layout sets again for the new screen).
+    // which the scene's layout sets again for the new screen: 69 in 100 at 16:9, the rest
+    // left to the bird).
     m.InGameMenuSkin->button.fontSize = 1;  // a restyle puts it back
     engine->platform().setScreenSize(1920, 1080);
     frame();
     EXPECT_TRUE(m.screenIsWide());
     EXPECT_EQ(m.InGameMenuSkin->button.fontSize, 98);
-    EXPECT_EQ(window(), (GuiRect{38, 0, 1843, 1080}));
+    EXPECT_EQ(window(), (GuiRect{298, 0, 1324, 1080}));
 
     // A window resized without a turn is restyled as well, for its new shorter side.
     engine->platform().setScreenSize(1280, 720);

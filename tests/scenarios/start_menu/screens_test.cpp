@@ -250,9 +250,9 @@ TEST(Camera, DriftsWithinTenDegreesAndKeepsMoving) {
     int moved = 0;
     for (size_t k = 1; k < angles.size(); ++k) moved += angles[k] != angles[k - 1];
     EXPECT_EQ(moved, static_cast<int>(angles.size()) - 1);
-    // The bird turns on its stand.
-    EXPECT_NE(findObject(r.dump["snapshots"][0], "Zintaro")->at("euler"),
-              findObject(r.dump["snapshots"][1], "Zintaro")->at("euler"));
+    // The bird turns beside the menu.
+    EXPECT_NE(findObject(r.dump["snapshots"][0], "MainCamera/Zintaro")->at("euler"),
+              findObject(r.dump["snapshots"][1], "MainCamera/Zintaro")->at("euler"));
 }
 
 TEST(Camera, SameSeedSameDrift) {

@@ -126,6 +126,22 @@ TEST_F(WindowSound, TheTerminalShowsStartUpLinesOnlyAndTheLogGoesToItsFile) {
     EXPECT_NE(verbose.find("Start achievement"), std::string::npos) << verbose.substr(0, 400);
 }
 
+// A machine whose sound library has no card to give: the game falls back to silence and the
+// terminal holds its own one line about it, none of the library's. (ALSA asked for a card that
+// no machine has, so the open fails wherever the test runs.)
+TEST_F(WindowSound, WithoutASoundCardTheTerminalShowsOnlyTheGamesLine) {
+    const std::string cmd = "env SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 '" + gameBinary() + "' --seed 1 --data-dir '" +
+                            (dir.path() / "data").string() + "' --frames 5 --screen 320x180";
+    const int status = runUnderXvfb(cmd, (dir.path() / "err.txt").string());
+    const std::string err = readFile(dir.path() / "err.txt");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    size_t lines = 0;
+    for (size_t at = err.find("No audio device"); at != std::string::npos; at = err.find("No audio device", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+}
+
 // A player makes the window larger with real X requests, without turning it: the menu is styled
 // again for the new short side and every control stands inside the new window.
 TEST_F(WindowSound, AResizedWindowRestylesTheMenuForItsNewSize) {
