@@ -181,10 +181,39 @@ struct HttpServer::Loop {
         bool keepAlive;
     };
 
+    // Replies on their way back to the loop thread. Replies still out share it (a write committed in
+    // the background may answer after the server has stopped), so it outlives the loop.
+    struct Mailbox {
+        int fd = -1;  // an eventfd the loop waits on
+        std::mutex mutex;
+        std::vector<Done> done;
+        bool stopLoop = false;
+        bool open = true;
+
+        ~Mailbox() {
+            if (fd >= 0) ::close(fd);
+        }
+        void wake() {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(fd, &one, sizeof one);
+        }
+        void post(Done d) {
+            bool first = false;
+            {
+                std::lock_guard lock(mutex);
+                if (!open) return;
+                first = done.empty();
+                done.push_back(std::move(d));
+            }
+            // The loop takes all that is waiting at once, so one wake-up serves a whole batch.
+            if (first) wake();
+        }
+    };
+
     HttpServer& owner;
     event_base* base = nullptr;
     evconnlistener* listener = nullptr;
-    int wakeFd = -1;
+    std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
     event* wakeEvent = nullptr;
     event* resumeAccepting = nullptr;
     std::thread thread;
@@ -198,10 +227,6 @@ struct HttpServer::Loop {
     std::condition_variable jobsReady;
     std::deque<Job> jobs;
     bool stopping = false;  // under jobsMutex
-
-    std::mutex doneMutex;
-    std::vector<Done> done;
-    bool stopLoop = false;  // under doneMutex
 
     explicit Loop(HttpServer& o) : owner(o) {}
 
@@ -225,11 +250,7 @@ struct HttpServer::Loop {
             } catch (...) {
                 response = refusal(500, "internal error");
             }
-            {
-                std::lock_guard lock(doneMutex);
-                done.push_back({job.connection, std::move(response), job.keepAlive});
-            }
-            wake();
+            mailbox->post({job.connection, std::move(response), job.keepAlive});
         }
     }
 
@@ -239,11 +260,6 @@ struct HttpServer::Loop {
         if (connection && listsToken(*connection, "close")) return false;
         if (http10) return connection && listsToken(*connection, "keep-alive");
         return true;
-    }
-
-    void wake() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
     }
 
     HttpResponse refusal(int status, const std::string& reason) const {
@@ -264,9 +280,9 @@ struct HttpServer::Loop {
         std::vector<Done> finished;
         bool stop = false;
         {
-            std::lock_guard lock(loop->doneMutex);
-            finished.swap(loop->done);
-            stop = loop->stopLoop;
+            std::lock_guard lock(loop->mailbox->mutex);
+            finished.swap(loop->mailbox->done);
+            stop = loop->mailbox->stopLoop;
         }
         if (stop) {
             event_base_loopbreak(loop->base);
@@ -587,9 +603,22 @@ struct HttpServer::Loop {
         }
         evtimer_del(c.timer);
         c.state = State::Handling;
+        const bool keepAlive = keepAliveOf(request, http10);
+        if (options().quick) {
+            HttpReply reply = [box = mailbox, id = c.id, keepAlive](HttpResponse r) {
+                box->post({id, std::move(r), keepAlive});
+            };
+            bool taken = false;
+            try {
+                taken = options().quick(request, reply);
+            } catch (...) {
+                mailbox->post({c.id, refusal(500, "internal error"), keepAlive});
+                return;
+            }
+            if (taken) return;
+        }
         {
             std::lock_guard lock(jobsMutex);
-            const bool keepAlive = keepAliveOf(request, http10);
             jobs.push_back({c.id, std::move(request), keepAlive});
         }
         jobsReady.notify_one();
@@ -646,8 +675,8 @@ int HttpServer::start() {
 
     loop->resumeAccepting = evtimer_new(loop->base, &Loop::onResumeAccepting, loop.get());
     evconnlistener_set_error_cb(loop->listener, &Loop::onAcceptError);
-    loop->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    loop->wakeEvent = event_new(loop->base, loop->wakeFd, EV_READ | EV_PERSIST, &Loop::onWake, loop.get());
+    loop->mailbox->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    loop->wakeEvent = event_new(loop->base, loop->mailbox->fd, EV_READ | EV_PERSIST, &Loop::onWake, loop.get());
     event_add(loop->wakeEvent, nullptr);
 
     const int threads = std::max(1, options_.threads);
@@ -660,10 +689,10 @@ int HttpServer::start() {
 void HttpServer::stop() {
     if (!loop_) return;
     {
-        std::lock_guard lock(loop_->doneMutex);
-        loop_->stopLoop = true;
+        std::lock_guard lock(loop_->mailbox->mutex);
+        loop_->mailbox->stopLoop = true;
     }
-    loop_->wake();
+    loop_->mailbox->wake();
     loop_->thread.join();
     {
         std::lock_guard lock(loop_->jobsMutex);
@@ -674,7 +703,12 @@ void HttpServer::stop() {
     evconnlistener_free(loop_->listener);
     event_free(loop_->resumeAccepting);
     event_free(loop_->wakeEvent);
-    ::close(loop_->wakeFd);
+    {
+        // Replies that come later find no loop.
+        std::lock_guard lock(loop_->mailbox->mutex);
+        loop_->mailbox->open = false;
+        loop_->mailbox->done.clear();
+    }
     event_base_free(loop_->base);
     loop_.reset();
 }

@@ -34,6 +34,9 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Sends the reply to one request; called once, from any thread.
+using HttpReply = std::function<void(HttpResponse)>;
+
 struct HttpServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;     // 0 takes any free port
@@ -50,6 +53,11 @@ struct HttpServerOptions {
     std::size_t maxBody = 8192;          // a GET has none, but a small one is read and ignored; more gets 413
     // The reply to a request the server refuses before any handler sees it (414, 400, 408, 413, 503).
     std::function<HttpResponse(int status, const std::string& reason)> refusal;
+    // Sees each request first, on the loop thread, so it must never block: it returns true when it takes
+    // the request (and calls the reply once, at once or later from another thread), false to leave the
+    // request to the handler on the worker threads. Spares a request that waits on something else (a
+    // write committed in the background) the trip through a worker.
+    std::function<bool(HttpRequest& request, HttpReply& reply)> quick;
 };
 
 class HttpServer {

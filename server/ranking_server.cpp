@@ -64,6 +64,55 @@ std::string tokenOf(const HttpRequest& req) {
     return {};
 }
 
+void writeLine(const ServerOptions& options, const std::string& line) {
+    if (options.log) {
+        options.log(line);
+        return;
+    }
+    static std::mutex stderrMutex;
+    std::lock_guard lock(stderrMutex);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The reply to a request that failed.
+HttpResponse failureReply(const ServerOptions& options, const HttpRequest& req, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BadRequest& bad) {
+        return refuse(400, bad.reason);
+    } catch (const StorageUnavailable& e) {
+        // The store is down or out of reach: the client keeps its value unconfirmed and sends it again.
+        writeLine(options, "ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
+                               " unavailable: " + maskInText(e.what(), tokenOf(req)));
+        return refuse(503, "storage unavailable");
+    } catch (const std::exception& e) {
+        writeLine(options, "ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
+                               " failed: " + maskInText(e.what(), tokenOf(req)));
+        return refuse(500, "internal error");
+    } catch (...) {
+        return refuse(500, "internal error");
+    }
+}
+
+// What every reply gets before it goes out: the origin headers, and its log line.
+HttpResponse finished(const ServerOptions& options, const HttpRequest& req, HttpResponse res) {
+    if (!options.allowedOrigins.empty()) {
+        // Only the listed origins may read replies in a browser; caches must keep the answers apart.
+        res.headers.emplace_back("Vary", "Origin");
+        const auto origin = req.header("origin");
+        if (origin && options.allowedOrigins.count(*origin))
+            res.headers.emplace_back("Access-Control-Allow-Origin", *origin);
+    }
+    if (options.logRequests) {
+        const std::string token = tokenOf(req);
+        std::string line = req.method + " " + maskInText(req.path, token);
+        if (!token.empty() && req.param("token")) line += " token=" + maskIdentifier(token);
+        line += " " + std::to_string(res.status);
+        writeLine(options, line);
+    }
+    return res;
+}
+
 json rankingJson(const RankingView& view) {
     json rows = json::array();
     for (const auto& r : view.rows)
@@ -91,52 +140,69 @@ RankingServer::RankingServer(RankingStorage& storage, ServerOptions options)
     http.maxConnectionsPerAddress = options_.maxConnectionsPerAddress;
     // Refusals made before any route sees the request are one JSON object too.
     http.refusal = [](int status, const std::string& reason) { return refuse(status, reason); };
+    http.quick = [this](HttpRequest& req, HttpReply& respond) { return quick(req, respond); };
+    replyOptions_ = std::make_shared<const ServerOptions>(options_);
     http_ = std::make_unique<HttpServer>(std::move(http), [this](const HttpRequest& req) { return handle(req); });
 }
 
 RankingServer::~RankingServer() { stop(); }
 
-void RankingServer::write(const std::string& line) {
-    if (options_.log) {
-        options_.log(line);
-        return;
-    }
-    static std::mutex stderrMutex;
-    std::lock_guard lock(stderrMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
+void RankingServer::write(const std::string& line) { writeLine(options_, line); }
 
 HttpResponse RankingServer::handle(const HttpRequest& req) {
     HttpResponse res;
     try {
         res = route(req);
-    } catch (const BadRequest& bad) {
-        res = refuse(400, bad.reason);
-    } catch (const StorageUnavailable& e) {
-        // The store is down or out of reach: the client keeps its value unconfirmed and sends it again.
-        write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
-              " unavailable: " + maskInText(e.what(), tokenOf(req)));
-        res = refuse(503, "storage unavailable");
-    } catch (const std::exception& e) {
-        write("ranking server: " + req.method + " " + maskInText(req.path, tokenOf(req)) +
-              " failed: " + maskInText(e.what(), tokenOf(req)));
-        res = refuse(500, "internal error");
+    } catch (...) {
+        res = failureReply(options_, req, std::current_exception());
     }
-    if (!options_.allowedOrigins.empty()) {
-        // Only the listed origins may read replies in a browser; caches must keep the answers apart.
-        res.headers.emplace_back("Vary", "Origin");
-        const auto origin = req.header("origin");
-        if (origin && options_.allowedOrigins.count(*origin))
-            res.headers.emplace_back("Access-Control-Allow-Origin", *origin);
+    return finished(options_, req, std::move(res));
+}
+
+bool RankingServer::quick(HttpRequest& req, HttpReply& respond) {
+    // A score post only waits for the store's writer, which answers it when its batch is committed; the
+    // rest runs on the workers (reads of a remote store block).
+    if (!storage_.writesInBackground() || req.method != "GET" || !startsWith(req.path, kScorePrefix)) return false;
+    std::optional<ScoreRecord> record;
+    try {
+        record = scoreRequest(req);
+    } catch (...) {
+        respond(finished(options_, req, failureReply(options_, req, std::current_exception())));
+        return true;
     }
-    if (options_.logRequests) {
-        const std::string token = tokenOf(req);
-        std::string line = req.method + " " + maskInText(req.path, token);
-        if (!token.empty() && req.param("token")) line += " token=" + maskIdentifier(token);
-        line += " " + std::to_string(res.status);
-        write(line);
+    if (!record) return false;
+    // The reply may come after this object is gone, so it keeps what it needs.
+    auto held = std::make_shared<HttpRequest>(std::move(req));
+    storage_.recordScoreInBackground(
+        *record, [options = replyOptions_, held, respond = std::move(respond)](std::exception_ptr failure) {
+            respond(finished(*options, *held,
+                             failure ? failureReply(*options, *held, failure) : reply(200, json{{"status", 0}})));
+        });
+    return true;
+}
+
+std::optional<ScoreRecord> RankingServer::scoreRequest(const HttpRequest& req) {
+    const std::string game = req.path.substr(kScorePrefix.size());
+    if (game.find('/') != std::string::npos) return std::nullopt;
+    ScoreRecord r;
+    r.game = knownGame(game, options_.games);
+    r.token = requiredToken(req.param("token"));
+    const auto points = req.param("points");
+    if (!points) throw BadRequest{"missing points"};
+    const auto value = parsePoints(*points);
+    if (!value) throw BadRequest{"points must be a whole number from 0 to 1000000000"};
+    r.points = *value;
+    r.name = optionalText(req, "name", kMaxNameLength);
+    r.os = optionalText(req, "os", kMaxOsLength);
+    r.mode = optionalText(req, "mode", kMaxModeLength);
+    if (const auto dead = req.param("dead")) {
+        const auto flag = parseDeadFlag(*dead);
+        if (!flag) throw BadRequest{"bad dead"};
+        r.dead = *flag;
     }
-    return res;
+    r.stage = optionalText(req, "stage", kMaxStageLength).value_or("");
+    r.at = options_.clock();
+    return r;
 }
 
 HttpResponse RankingServer::route(const HttpRequest& req) {
@@ -161,27 +227,9 @@ HttpResponse RankingServer::route(const HttpRequest& req) {
     }
 
     if (startsWith(path, kScorePrefix)) {
-        const std::string game = path.substr(kScorePrefix.size());
-        if (game.find('/') != std::string::npos) return refuse(404, "unknown path");
-        ScoreRecord r;
-        r.game = knownGame(game, options_.games);
-        r.token = requiredToken(req.param("token"));
-        const auto points = req.param("points");
-        if (!points) throw BadRequest{"missing points"};
-        const auto value = parsePoints(*points);
-        if (!value) throw BadRequest{"points must be a whole number from 0 to 1000000000"};
-        r.points = *value;
-        r.name = optionalText(req, "name", kMaxNameLength);
-        r.os = optionalText(req, "os", kMaxOsLength);
-        r.mode = optionalText(req, "mode", kMaxModeLength);
-        if (const auto dead = req.param("dead")) {
-            const auto flag = parseDeadFlag(*dead);
-            if (!flag) throw BadRequest{"bad dead"};
-            r.dead = *flag;
-        }
-        r.stage = optionalText(req, "stage", kMaxStageLength).value_or("");
-        r.at = options_.clock();
-        storage_.recordScore(r);
+        const auto record = scoreRequest(req);
+        if (!record) return refuse(404, "unknown path");
+        storage_.recordScore(*record);
         return reply(200, json{{"status", 0}});
     }
 

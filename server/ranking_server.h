@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -49,11 +50,15 @@ public:
 
 private:
     HttpResponse handle(const HttpRequest& req);
+    bool quick(HttpRequest& req, HttpReply& respond);
     HttpResponse route(const HttpRequest& req);
+    // The result a score request carries; none when the path is not one. Throws BadRequest.
+    std::optional<ScoreRecord> scoreRequest(const HttpRequest& req);
     void write(const std::string& line);
 
     RankingStorage& storage_;
     ServerOptions options_;
+    std::shared_ptr<const ServerOptions> replyOptions_;  // for replies sent after this object is gone
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;
 };

@@ -3,6 +3,8 @@
 // machine, or Redis shared by several servers.
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,19 @@ public:
 
     virtual void setName(int game, const std::string& token, const std::string& name) = 0;
     virtual void recordScore(const ScoreRecord& record) = 0;
+    // Stores in the background: `done` is called once, from another thread, with no exception when
+    // the record is kept or with the failure. Only stores whose writesInBackground() is true have it.
+    using WriteDone = std::function<void(std::exception_ptr)>;
+    virtual bool writesInBackground() const { return false; }
+    virtual void recordScoreInBackground(const ScoreRecord& record, WriteDone done) {
+        std::exception_ptr failure;
+        try {
+            recordScore(record);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done(failure);
+    }
     // All records in one go (seeding, imports): either every record is kept or none.
     virtual void recordScores(const std::vector<ScoreRecord>& records) = 0;
     // The board's window is the one that `at` falls in.

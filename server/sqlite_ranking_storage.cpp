@@ -82,10 +82,10 @@ struct Candidate {
 };
 
 // One write waiting for the writer thread: it runs inside the batch's transaction and reports the best
-// points it changed.
+// points it changed; `done` hears how it ended once the batch is committed.
 struct WriteJob {
     std::function<void(std::vector<BestChange>&)> write;
-    std::promise<void> done;
+    std::function<void(std::exception_ptr)> done;
 };
 
 constexpr int kCheckpointPages = 1000;
@@ -108,24 +108,32 @@ struct SqliteRankingStorage::Impl {
     // batch was committing goes into the next transaction, so one commit serves many posts.
     std::mutex queueMutex;
     std::condition_variable queueReady;
-    std::vector<WriteJob*> queue;
+    std::vector<std::unique_ptr<WriteJob>> queue;
     bool stopping = false;
     std::thread writerThread;
 
-    void submit(std::function<void(std::vector<BestChange>&)> write) {
-        WriteJob job{std::move(write), {}};
-        auto done = job.done.get_future();
+    void enqueue(std::function<void(std::vector<BestChange>&)> write, std::function<void(std::exception_ptr)> done) {
+        auto job = std::make_unique<WriteJob>(WriteJob{std::move(write), std::move(done)});
         {
             std::lock_guard lock(queueMutex);
-            queue.push_back(&job);
+            queue.push_back(std::move(job));
         }
         queueReady.notify_one();
-        done.get();  // rethrows the job's failure
+    }
+
+    void submit(std::function<void(std::vector<BestChange>&)> write) {
+        std::promise<void> finished;
+        auto result = finished.get_future();
+        enqueue(std::move(write), [&finished](std::exception_ptr failure) {
+            if (failure) finished.set_exception(failure);
+            else finished.set_value();
+        });
+        result.get();  // rethrows the job's failure
     }
 
     void writerLoop() {
         for (;;) {
-            std::vector<WriteJob*> jobs;
+            std::vector<std::unique_ptr<WriteJob>> jobs;
             {
                 std::unique_lock lock(queueMutex);
                 queueReady.wait(lock, [this] { return stopping || (!queue.empty() && !writerHeld); });
@@ -142,7 +150,7 @@ struct SqliteRankingStorage::Impl {
         }
     }
 
-    void commitBatch(const std::vector<WriteJob*>& jobs) {
+    void commitBatch(const std::vector<std::unique_ptr<WriteJob>>& jobs) {
         std::vector<std::exception_ptr> failures(jobs.size());
         std::vector<BestChange> changes;
         try {
@@ -176,8 +184,11 @@ struct SqliteRankingStorage::Impl {
                 if (!f) f = std::current_exception();
         }
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (failures[i]) jobs[i]->done.set_exception(failures[i]);
-            else jobs[i]->done.set_value();
+            try {
+                jobs[i]->done(failures[i]);
+            } catch (...) {
+                // A caller's own failure must not stop the writer.
+            }
         }
         buildMissingBoards(changes);
     }
@@ -451,6 +462,11 @@ void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records)
     impl_->submit([&](std::vector<BestChange>& changes) {
         for (const auto& r : records) impl_->writeOne(r, changes);
     });
+}
+
+void SqliteRankingStorage::recordScoreInBackground(const ScoreRecord& record, WriteDone done) {
+    impl_->enqueue([this, record](std::vector<BestChange>& changes) { impl_->writeOne(record, changes); },
+                   std::move(done));
 }
 
 RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::system_clock::time_point at,

@@ -35,6 +35,8 @@ public:
     void setName(int game, const std::string& token, const std::string& name) override;
     void recordScore(const ScoreRecord& record) override;
     void recordScores(const std::vector<ScoreRecord>& records) override;
+    bool writesInBackground() const override { return true; }
+    void recordScoreInBackground(const ScoreRecord& record, WriteDone done) override;
     RankingView ranking(int game, Board board, std::chrono::system_clock::time_point at, const std::string& token,
                         RankingShape shape = {}) override;
     void checkHealth() override;

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <optional>
 
 #include "tests/server/server_test_support.h"
@@ -430,6 +433,118 @@ TEST(HealthTest, HealthAnswersOnlyWhileTheStoreAnswers) {
     ASSERT_TRUE(down);
     EXPECT_EQ(down->status, 503);
     EXPECT_EQ(json::parse(down->body, nullptr, false).value("status", 0), -1);
+}
+
+// A store that keeps score posts in the background: each write waits until the test finishes it.
+class BackgroundStorage final : public RankingStorage {
+public:
+    void setName(int, const std::string&, const std::string&) override {}
+    void recordScore(const ScoreRecord&) override {}
+    void recordScores(const std::vector<ScoreRecord>&) override {}
+    bool writesInBackground() const override { return true; }
+    void recordScoreInBackground(const ScoreRecord& record, WriteDone done) override {
+        std::lock_guard lock(mutex_);
+        tokens_.push_back(record.token);
+        pending_.push_back(std::move(done));
+        arrived_.notify_all();
+    }
+    RankingView ranking(int, Board, std::chrono::system_clock::time_point, const std::string&, RankingShape) override {
+        return {};
+    }
+    ResultCounts resultCounts(int) override { return {}; }
+    std::optional<std::string> nameOf(int, const std::string&) override { return std::nullopt; }
+    void checkHealth() override {}
+
+    // The next write handed over, waited for with a generous deadline; empty when none came.
+    std::optional<std::pair<std::string, WriteDone>> next() {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, 30s, [&] { return !pending_.empty(); })) return std::nullopt;
+        auto write = std::make_pair(tokens_.front(), std::move(pending_.front()));
+        tokens_.erase(tokens_.begin());
+        pending_.erase(pending_.begin());
+        return write;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> tokens_;
+    std::vector<WriteDone> pending_;
+};
+
+// A post waiting on a write in the background is answered when the write ends, as it ended; a bad one
+// never reaches the store.
+TEST(BackgroundWriteTest, APostIsAnsweredWhenItsWriteEnds) {
+    struct Case {
+        const char* what;
+        std::function<std::exception_ptr()> outcome;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"kept", [] { return std::exception_ptr(); }, 200},
+        {"store out of reach", [] { return std::make_exception_ptr(StorageUnavailable("connection refused")); }, 503},
+        {"store failed", [] { return std::make_exception_ptr(StorageError("disk I/O error")); }, 500},
+    };
+    BackgroundStorage storage;
+    ServerOptions options;
+    options.port = 0;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    options.log = [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        log.push_back(line);
+    };
+    options.logRequests = true;
+    options.allowedOrigins = {"https://play.example.org"};
+    RankingServer server(storage, options);
+    const int port = server.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reply = std::async(std::launch::async, [&] {
+            httplib::Client client("127.0.0.1", port);
+            return client.Get("/game/score/1?token=secret-token&points=5",
+                              httplib::Headers{{"Origin", "https://play.example.org"}});
+        });
+        auto write = storage.next();
+        ASSERT_TRUE(write);
+        EXPECT_EQ(write->first, "secret-token");
+        write->second(c.outcome());
+        auto res = reply.get();
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(json::parse(res->body).value("status", 1), c.status == 200 ? 0 : -1);
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "https://play.example.org");
+    }
+    httplib::Client client("127.0.0.1", port);
+    auto bad = client.Get("/game/score/1?token=t&points=many");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    server.stop();
+    std::lock_guard lock(logMutex);
+    for (const auto& line : log) EXPECT_EQ(line.find("secret-token"), std::string::npos) << line;
+    EXPECT_EQ(log.size(), 6u);  // a line per request, and one per failure
+}
+
+// A write may end after the server has stopped and is gone; its reply then goes nowhere.
+TEST(BackgroundWriteTest, AWriteEndingAfterTheServerIsGoneIsDropped) {
+    BackgroundStorage storage;
+    std::optional<std::pair<std::string, RankingStorage::WriteDone>> write;
+    std::future<httplib::Result> reply;
+    {
+        ServerOptions options;
+        options.port = 0;
+        options.log = [](const std::string&) {};
+        RankingServer server(storage, options);
+        const int port = server.start();
+        reply = std::async(std::launch::async, [port] {
+            httplib::Client client("127.0.0.1", port);
+            return client.Get("/game/score/1?token=t&points=5");
+        });
+        write = storage.next();
+        ASSERT_TRUE(write);
+    }
+    write->second(nullptr);
+    EXPECT_FALSE(reply.get());  // the connection was dropped with the server
 }
 
 }  // namespace
