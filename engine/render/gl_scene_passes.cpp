@@ -1,5 +1,6 @@
 #include "engine/render/gl_scene_passes.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -97,12 +98,20 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
     lightsShaded_ = 0;
     auto firstTransparent =
         std::partition(visible.begin(), visible.end(), [](MeshRenderer* r) { return !r->material.transparent(); });
-    std::sort(visible.begin(), firstTransparent, [](MeshRenderer* a, MeshRenderer* b) {
-        const uint64_t ta = a->material.texture ? a->material.texture->id() : 0;
-        const uint64_t tb = b->material.texture ? b->material.texture->id() : 0;
-        if (ta != tb) return ta < tb;
-        return a->mesh->id() < b->mesh->id();
+    // Opaque front to back: what is hidden then fails the depth test before it is shaded, which
+    // saves more than grouping by texture would (fill, not state changes, is what costs).
+    depthKeys_.clear();
+    for (auto it = visible.begin(); it != firstTransparent; ++it) {
+        // The nearest point of the box: a long ground block is near though its centre is not.
+        const Bounds box = (*it)->worldBounds();
+        const glm::vec3 d = glm::clamp(eye, box.min, box.max) - eye;
+        depthKeys_.push_back({glm::dot(d, d), *it});
+    }
+    std::sort(depthKeys_.begin(), depthKeys_.end(), [](const DepthKey& a, const DepthKey& b) {
+        if (a.distance2 != b.distance2) return a.distance2 < b.distance2;
+        return a.renderer->mesh->id() < b.renderer->mesh->id();
     });
+    for (size_t i = 0; i < depthKeys_.size(); ++i) visible[i] = depthKeys_[i].renderer;
     std::sort(firstTransparent, visible.end(), [&](MeshRenderer* a, MeshRenderer* b) {
         return glm::length(a->object().position() - eye) > glm::length(b->object().position() - eye);
     });

@@ -48,7 +48,7 @@ class MeshPass {
 public:
     ~MeshPass();
     bool init(bool gles, std::string& error);
-    // Sorts `visible` (opaque by texture and mesh, then transparent back to front) and draws each lit
+    // Sorts `visible` (opaque front to back, then transparent back to front) and draws each lit
     // by up to eight of the `lights` that reach it. Returns the draw calls made.
     size_t draw(const SceneView& v, const std::vector<Light*>& lights, std::vector<MeshRenderer*>& visible,
                 GpuCache& cache);
@@ -59,6 +59,11 @@ private:
     GLuint program_ = 0;
     std::vector<ShadedLight> lights_;
     size_t lightsShaded_ = 0;
+    struct DepthKey {
+        float distance2;
+        MeshRenderer* renderer;
+    };
+    std::vector<DepthKey> depthKeys_;
     GLint viewProj_, model_, normalMat_, tilingOffset_, colour_, emission_, useTexture_, unlit_, texture_, cameraPos_,
         ambientSky_, ambientGround_, lightCount_, lightPos_, lightColour_, fog_, fogColour_;
 };

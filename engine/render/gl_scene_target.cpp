@@ -14,6 +14,7 @@ void SceneTarget::release() {
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = colour_ = depth_ = 0;
     w_ = h_ = samples_ = 0;
+    checked_ = false;
 }
 
 bool SceneTarget::begin(int width, int height, const SceneResolution& r) {
@@ -65,9 +66,21 @@ void SceneTarget::finish(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool same = w_ == width && h_ == height;
+    if (!checked_)
+        while (glGetError() != GL_NO_ERROR) continue;  // earlier errors are not the copy's
     glBlitFramebuffer(0, 0, w_, h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    // Once per buffer (asking waits for the GPU): a framebuffer that refuses the copy would leave
+    // the view black, so it is drawn straight from then on.
+    if (!checked_) {
+        checked_ = true;
+        if (glGetError() != GL_NO_ERROR) {
+            std::fprintf(stderr, "vollary: the 3D view cannot be copied to the screen here; it is drawn straight\n");
+            release();
+            failed_ = true;
+        }
+    }
 }
 
 }  // namespace vollary

@@ -25,7 +25,8 @@ private:
 
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     int w_ = 0, h_ = 0, samples_ = 0;
-    bool failed_ = false;  // this context cannot make the buffer: draw straight for good
+    bool checked_ = false;  // the copy into the framebuffer was seen to work
+    bool failed_ = false;   // this context cannot make the buffer or copy it: draw straight for good
 };
 
 }  // namespace vollary

@@ -126,8 +126,13 @@ void main() {
     vec3 colour = mix(uHorizon, uTop, smoothstep(0.0, 0.65, h));
     // Below the horizon a slightly deeper tone, so the world does not float in white.
     colour = mix(colour, uHorizon * 0.88, smoothstep(0.0, -0.5, h));
+    // sun^12 and sun^256 by squaring, as in the mesh shader.
     float sun = max(dot(dir, uSunDir), 0.0);
-    colour += uSunColour * (pow(sun, 256.0) * 0.6 + pow(sun, 12.0) * 0.12);
+    float s2 = sun * sun;
+    float s4 = s2 * s2, s8 = s4 * s4;
+    float s256 = s8 * s8;
+    s256 *= s256; s256 *= s256; s256 *= s256; s256 *= s256;  // 16, 32, 64, 128, 256
+    colour += uSunColour * (s256 * 0.6 + s8 * s4 * 0.12);
     // Meet the fog at the horizon.
     colour = mix(colour, uFogColour, uFog.z * (1.0 - smoothstep(0.0, 0.3, abs(h))) * 0.8);
     // A touch of noise breaks up banding in the gradient.
