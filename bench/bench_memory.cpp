@@ -50,6 +50,8 @@ void BM_SegmentBytes(benchmark::State& state) {
     }
     state.counters["bytesPerSegment"] = bytes;
     state.counters["objectsPerSegment"] = objects;
+    // An hour of flight holds some 31,000 segments, all kept: 6 KB each keeps it well under 250 MB.
+    if (bytes > 6000.0) state.SkipWithError("a streamed segment costs more than 6 KB");
 }
 BENCHMARK(BM_SegmentBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -154,15 +154,21 @@ namespace {
 // A locked cell keeps its state's look, faded toward the window behind it.
 constexpr glm::vec4 kLockedTint{0.5f, 0.5f, 0.5f, 0.8f};
 
-// A padlock of solid rectangles in the cell's upper right corner, inside its padding: a shackle
-// (two posts and a bar) over a body, about half the caption's height.
-void drawLockMark(Gui::Impl& m, const GuiRect& cell, const GuiStyle& style, glm::vec4 colour) {
+// A padlock of solid rectangles at the right of the cell, inside its padding: a shackle
+// (two posts and a bar) over a body, about half the caption's height, and never over the caption
+// (a cell too narrow for both shows the dimming alone).
+void drawLockMark(Gui::Impl& m, const GuiRect& cell, std::string_view caption, const GuiStyle& style,
+                  glm::vec4 colour) {
     const GuiRect c = inset(cell, style.padding);
-    const float side =
-        std::round(std::min({static_cast<float>(style.effectiveFontSize()) * 0.6f, c.h * 0.6f, c.w * 0.3f}));
-    if (side < 4) return;
+    const float px = static_cast<float>(style.effectiveFontSize());
+    // The room right of the caption, as its alignment places it.
+    const float free = c.w - ceilPx(Font::get(style.font).measure(caption, px).width);
+    const int col = alignmentColumn(style.alignment);
+    const float beside = (col == 0 ? free : col == 1 ? free * 0.5f : 0.f) - px * 0.1f;
+    const float side = std::round(std::min({px * 0.6f, c.h * 0.6f, c.w * 0.3f, beside}));
+    if (side < 6) return;
     const float line = std::max(1.f, std::round(side / 6));
-    const float x = std::round(c.right() - side), y = std::round(c.y);
+    const float x = std::round(c.right() - side), y = std::round(c.y + (c.h - side) * 0.5f);
     const float bodyH = std::round(side * 0.55f), shackleH = side - bodyH;
     const float postInset = std::round(side * 0.18f);
     m.drawSolid({x, y + shackleH, side, bodyH}, colour);
@@ -219,7 +225,7 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             const glm::vec4 text = style.state(st).textColor * tint;
             m.drawImage(cell, style.state(st).background, style.border, tint);
             m.drawText(inset(cell, style.padding), captions[i], style, text);
-            if (isLocked) drawLockMark(m, cell, style, text);
+            if (isLocked) drawLockMark(m, cell, captions[i], style, text);
             cells.push_back({captions[i], cell, isLocked});
         }
     }

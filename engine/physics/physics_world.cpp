@@ -55,6 +55,19 @@ const RigidBody* bodyOf(const SceneObject& o) {
     return nullptr;
 }
 
+// Marks the colliders that have an entry here.
+constexpr uint8_t kEntryMark = 1;
+
+// The registered entries of an object's colliders, in the order of its components. Objects move
+// often (a bird and every part of it, each step): the marks spare a cast per component.
+template <class Entries, class Fn>
+void forEachEntryOf(Entries& entries, const SceneObject& o, Fn&& fn) {
+    o.forEachHeldComponent([&](Component& c) {
+        if (!c.markedBy(kEntryMark)) return;
+        if (auto it = entries.find(static_cast<Collider*>(&c)); it != entries.end()) fn(it->second);
+    });
+}
+
 }  // namespace
 
 glm::vec3 PhysicsWorld::pathOf(const Entry& e) { return e.way ? e.way->path : glm::vec3(0.f); }
@@ -187,12 +200,20 @@ void PhysicsWorld::step() {
     }
 }
 
+uint64_t PhysicsWorld::ordinalOf(const SceneObject& o) const {
+    uint64_t ordinal = 0;
+    forEachEntryOf(entries_, o, [&](const Entry& e) {
+        if (!ordinal) ordinal = e.ordinal;
+    });
+    return ordinal;
+}
+
 bool PhysicsWorld::touching(const SceneObject& a, const SceneObject& b) const {
-    auto ia = objects_.find(&a), ib = objects_.find(&b);
-    if (ia == objects_.end() || ib == objects_.end()) return false;
+    const uint64_t oa = ordinalOf(a), ob = ordinalOf(b);
+    if (!oa || !ob) return false;
     Contact key;
-    key.a = std::min(ia->second.ordinal, ib->second.ordinal);
-    key.b = std::max(ia->second.ordinal, ib->second.ordinal);
+    key.a = std::min(oa, ob);
+    key.b = std::max(oa, ob);
     return std::binary_search(contacts_.begin(), contacts_.end(), key);
 }
 
@@ -216,9 +237,7 @@ void PhysicsWorld::onComponentRemoved(Component& c) {
 }
 
 void PhysicsWorld::onTransformChanged(SceneObject& o) {
-    auto it = objects_.find(&o);
-    if (it == objects_.end()) return;
-    for (Entry* e = it->second.first; e; e = e->nextOfObject) markDirty(*e);
+    forEachEntryOf(entries_, o, [this](Entry& e) { markDirty(e); });
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
@@ -236,13 +255,14 @@ void PhysicsWorld::addCollider(Collider& c) {
     Entry& e = it->second;
     e.collider = &c;
     e.object = &c.object();
+    c.setMarkedBy(kEntryMark, true);
     e.seq = static_cast<uint32_t>(nextSeq_++);
-    ObjectInfo& info = objects_[e.object];
-    if (!info.first && info.ordinal == 0) info.ordinal = nextSeq_++;
-    Entry** tail = &info.first;
-    while (*tail) tail = &(*tail)->nextOfObject;
-    *tail = &e;
-    e.ordinal = static_cast<uint32_t>(info.ordinal);
+    // A further collider of an object takes the ordinal its others have.
+    uint32_t ordinal = 0;
+    forEachEntryOf(entries_, *e.object, [&](const Entry& other) {
+        if (!ordinal && &other != &e) ordinal = other.ordinal;
+    });
+    e.ordinal = ordinal ? ordinal : static_cast<uint32_t>(nextSeq_++);
     markDirty(e);
 }
 
@@ -252,17 +272,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     Entry& e = it->second;
     unGrid(e);
     eraseFrom(movers_, &e);
-    if (auto oi = objects_.find(e.object); oi != objects_.end()) {
-        for (Entry** link = &oi->second.first; *link; link = &(*link)->nextOfObject)
-            if (*link == &e) {
-                *link = e.nextOfObject;
-                break;
-            }
-        if (!oi->second.first) {
-            dropContactsOf(oi->second.ordinal);
-            objects_.erase(oi);
-        }
-    }
+    // Its object's contacts end with the last of its colliders.
+    bool others = false;
+    forEachEntryOf(entries_, *e.object, [&](const Entry& other) { others = others || &other != &e; });
+    if (!others) dropContactsOf(e.ordinal);
+    c.setMarkedBy(kEntryMark, false);
     entries_.erase(it);
 }
 
@@ -283,8 +297,7 @@ void PhysicsWorld::markSubtreeDirty(SceneObject& root) {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (auto it = objects_.find(o); it != objects_.end())
-            for (Entry* e = it->second.first; e; e = e->nextOfObject) markDirty(*e);
+        forEachEntryOf(entries_, *o, [this](Entry& e) { markDirty(e); });
         for (SceneObject* ch : o->children()) stack.push_back(ch);
     }
 }

@@ -71,25 +71,21 @@ private:
         bool hasFrom = false;
     };
     // One per collider, and a level accumulates thousands of resting ones: what only movers
-    // need sits behind `way`, and the grid cells are those of `bounds`.
+    // need sits behind `way`, and the grid cells are those of `bounds`. An object's colliders are
+    // found through its own components, so objects need no table of their own.
     struct Entry {
         Collider* collider = nullptr;
         SceneObject* object = nullptr;
         const RigidBody* body = nullptr;  // the body it moves with, if any
-        Entry* nextOfObject = nullptr;    // the object's next collider
         std::unique_ptr<Way> way;         // movers only
         uint64_t stamp = 0;
         uint32_t seq = 0;      // registration order, for deterministic ordering
-        uint32_t ordinal = 0;  // of its object
+        uint32_t ordinal = 0;  // of its object: the same for all its colliders while it has one
         bool moving = false;
         bool dirty = false;
         bool gridded = false;    // in grid cells, those `bounds` spans
         bool oversized = false;  // too big for cells: in the oversized list
         Bounds bounds;           // of a resting collider: where it stands; of a mover: the whole way of this step
-    };
-    struct ObjectInfo {
-        uint64_t ordinal = 0;
-        Entry* first = nullptr;  // its colliders in order of addition
     };
     struct Contact {
         uint64_t a = 0, b = 0;  // object ordinals, a < b
@@ -112,6 +108,8 @@ private:
     static glm::vec3 pathOf(const Entry& e);
     bool test(const Entry& a, const Entry& b) const;
     void dropContactsOf(uint64_t ordinal);
+    // The ordinal of an object with colliders here, 0 for one without.
+    uint64_t ordinalOf(const SceneObject& o) const;
 
     World& world_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
@@ -121,7 +119,6 @@ private:
     uint64_t stamp_ = 0;
 
     std::unordered_map<const Collider*, Entry> entries_;
-    std::unordered_map<const SceneObject*, ObjectInfo> objects_;
     std::vector<Collider*> dirty_;
     std::vector<Entry*> movers_;     // by seq
     std::vector<Entry*> oversized_;  // by seq

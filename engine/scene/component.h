@@ -7,6 +7,7 @@
 // (a window resized, a phone turned), on every started component, so sizing done at start can be
 // done again for the new size.
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/scene/field.h"
 
@@ -32,6 +33,13 @@ public:
     bool isActive() const;
     bool destroyed() const { return destroyed_; }
     bool started() const { return started_; }
+    // A bit per engine system that keeps a record of this component, set and read by that system
+    // alone (1: the physics, on its colliders). It finds an object's components of its kind by
+    // these bits instead of a cast per component or a table per object.
+    bool markedBy(uint8_t systemBit) const { return (systemMarks_ & systemBit) != 0; }
+    void setMarkedBy(uint8_t systemBit, bool on) {
+        systemMarks_ = static_cast<uint8_t>(on ? systemMarks_ | systemBit : systemMarks_ & ~systemBit);
+    }
 
     virtual void onCreate() {}
     virtual void onStart() {}
@@ -52,6 +60,22 @@ public:
     // Hooks a component never overrides drop out of the per-frame lists after their first call.
     enum Hook : uint32_t { FrameHook = 1, AfterFrameHook = 2, GuiHook = 4, SceneLoadedHook = 8 };
     bool hookUnused(Hook h) const { return (unusedHooks_ & h) != 0; }
+    // The hooks class T plainly leaves as they are here, known when it is added: its components
+    // never join those lists at all. A streamed level adds thousands of them, and the scene-loaded
+    // list is only walked when a scene is built. A hook T declares, or one it cannot show (private),
+    // counts as used and is learned at its first call as above.
+    template <class T>
+    static constexpr uint32_t inheritedHooks() {
+        uint32_t h = 0;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::onFrame), void (Component::*)()>; })
+            h |= FrameHook;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::onAfterFrame), void (Component::*)()>; })
+            h |= AfterFrameHook;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::onGui), void (Component::*)()>; }) h |= GuiHook;
+        if constexpr (requires { requires std::is_same_v<decltype(&T::onSceneLoaded), void (Component::*)(int)>; })
+            h |= SceneLoadedHook;
+        return h;
+    }
 
 private:
     friend class World;
@@ -64,6 +88,7 @@ private:
     bool destroyed_ = false;
     bool queuedCreate_ = false;
     bool queuedStart_ = false;
+    uint8_t systemMarks_ = 0;  // fits beside the flags: no larger component
 };
 
 }  // namespace vollary

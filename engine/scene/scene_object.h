@@ -78,6 +78,7 @@ public:
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->unusedHooks_ |= Component::inheritedHooks<T>();
         T& ref = *c;
         attach(std::move(c));
         return ref;
@@ -105,6 +106,11 @@ public:
     // By class name as the component declares it.
     Component* getComponent(std::string_view className) const;
     std::vector<Component*> components() const;
+    // Every component held, destroyed ones not yet removed included, without copying the list.
+    template <class Fn>
+    void forEachHeldComponent(Fn&& fn) const {
+        for (const auto& c : components_) fn(*c);
+    }
 
     // Destroyed at the end of the frame, with its children.
     void destroy();

@@ -151,10 +151,10 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
 void World::componentAttached(Component& c) {
     c.queuedCreate_ = true;
     pendingCreate_.push_back(&c);
-    frameList_.push_back(&c);
-    afterList_.push_back(&c);
-    guiList_.push_back(&c);
-    sceneLoadedList_.push_back(&c);
+    if (!c.hookUnused(Component::FrameHook)) frameList_.push_back(&c);
+    if (!c.hookUnused(Component::AfterFrameHook)) afterList_.push_back(&c);
+    if (!c.hookUnused(Component::GuiHook)) guiList_.push_back(&c);
+    if (!c.hookUnused(Component::SceneLoadedHook)) sceneLoadedList_.push_back(&c);
     for (auto* o : observers_) o->onComponentAdded(c);
 }
 

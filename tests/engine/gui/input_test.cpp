@@ -285,16 +285,24 @@ TEST(GuiGrid, CellsFillRowByRowAndAClickSelects) {
 struct CellLook {
     glm::vec4 panel{0}, caption{0};
     int solids = 0;
+    bool solidsClearOfCaption = true;
 };
 CellLook lookOf(const Gui& gui, const GuiRect& cell) {
     CellLook look;
+    float captionRight = cell.right();
     for (const GuiDrawCommand& c : gui.drawList().commands) {
         const bool inside = c.rect.x >= cell.x - 0.5f && c.rect.right() <= cell.right() + 0.5f &&
                             c.rect.y >= cell.y - 0.5f && c.rect.bottom() <= cell.bottom() + 0.5f;
         if (!inside) continue;
-        if (c.kind == GuiDrawCommand::Kind::Text) look.caption = c.colour;
-        else if (c.image && c.rect == cell) look.panel = c.colour;
-        else if (!c.image) ++look.solids;
+        if (c.kind == GuiDrawCommand::Kind::Text) {
+            look.caption = c.colour;
+            captionRight = c.rect.right();
+        } else if (c.image && c.rect == cell) {
+            look.panel = c.colour;
+        } else if (!c.image) {
+            ++look.solids;
+            look.solidsClearOfCaption = look.solidsClearOfCaption && c.rect.x >= captionRight;
+        }
     }
     return look;
 }
@@ -326,6 +334,7 @@ TEST(GuiGrid, LockedCellsAreMarkedDimAndStillChosen) {
                       open.caption.r + open.caption.g + open.caption.b);
             EXPECT_LT(look.caption.a, open.caption.a);
             EXPECT_GT(look.solids, 0);
+            EXPECT_TRUE(look.solidsClearOfCaption);
         } else {
             EXPECT_EQ(look.panel, glm::vec4(1));
             EXPECT_EQ(look.solids, 0);

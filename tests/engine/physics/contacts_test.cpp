@@ -141,6 +141,38 @@ TEST(PhysicsContacts, DestroyedObjectEndsItsContacts) {
     EXPECT_EQ(PhysicsHarness::hits(bird), (Hits{"PowerUp(Clone)", "PowerUp(Clone)"}));
 }
 
+TEST(PhysicsContacts, AnObjectsCollidersMakeOneSideOfOneContact) {
+    PhysicsHarness h;
+    // Two boxes side by side on one object: x 4.6 to 6.6.
+    SceneObject& wall = h.box("Wall", {5.1f, 0.f, 0.f});
+    wall.addComponent<BoxCollider>().center = {1.f, 0.f, 0.f};
+    SceneObject& bird = h.bird("Bird", {0.f, 0.f, 0.f});
+    auto& rb = *bird.getComponent<RigidBody>();
+    rb.velocity = {10.f, 0.f, 0.f};
+    h.steps(21);
+    EXPECT_EQ(PhysicsHarness::hits(bird), Hits{"Wall"});
+    // From the first box into the second alone (the bird at x 6.4): the same contact goes on.
+    h.steps(11);
+    EXPECT_TRUE(h.physics.touching(bird, wall));
+    h.steps(10);
+    EXPECT_FALSE(h.physics.touching(bird, wall));
+    EXPECT_EQ(PhysicsHarness::hits(bird), Hits{"Wall"});
+    // Moving the object moves every collider on it: here only the second box reaches the bird.
+    rb.velocity = glm::vec3(0.f);
+    wall.setPosition({bird.position().x - 1.2f, 0.f, 0.f});
+    h.steps(1);
+    EXPECT_EQ(PhysicsHarness::hits(bird), (Hits{"Wall", "Wall"}));
+    // A collider added while touching joins the object's contact.
+    wall.addComponent<BoxCollider>().center = {1.2f, 0.f, 0.f};
+    h.steps(1);
+    EXPECT_TRUE(h.physics.touching(bird, wall));
+    EXPECT_EQ(PhysicsHarness::hits(bird), (Hits{"Wall", "Wall"}));
+    wall.destroy();
+    h.steps(1);
+    EXPECT_EQ(h.physics.contactCount(), 0u);
+    EXPECT_EQ(h.physics.colliderCount(), 1u);
+}
+
 TEST(PhysicsContacts, DestroyedButNotYetRemovedTakesNoPart) {
     PhysicsHarness h;
     SceneObject& bird = h.bird("Bird", {0.f, 0.f, 0.f});

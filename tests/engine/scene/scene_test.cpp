@@ -231,3 +231,77 @@ TEST(Scene, HookListsDropComponentsThatNeverUseThem) {
     frame(w);
     EXPECT_TRUE(w.find("Q0")->getComponent<Quiet>()->hookUnused(Component::FrameHook));
 }
+
+namespace {
+
+struct HookCounts {
+    int frame = 0, after = 0, gui = 0, loaded = 0;
+};
+
+struct EveryHook : Component {
+    HookCounts* n = nullptr;
+    void onFrame() override { ++n->frame; }
+    void onAfterFrame() override { ++n->after; }
+    void onGui() override { ++n->gui; }
+    void onSceneLoaded(int) override { ++n->loaded; }
+    VOLLARY_COMPONENT(EveryHook)
+};
+
+// Its hooks come from its base: they are used all the same.
+struct InheritedHooks : EveryHook {
+    VOLLARY_COMPONENT(InheritedHooks)
+};
+
+class HiddenHooks : public Component {
+public:
+    HookCounts* n = nullptr;
+    VOLLARY_COMPONENT(HiddenHooks)
+
+private:
+    void onFrame() override { ++n->frame; }
+    void onAfterFrame() override { ++n->after; }
+    void onGui() override { ++n->gui; }
+    void onSceneLoaded(int) override { ++n->loaded; }
+};
+
+template <class T>
+HookCounts runHooksTwice() {
+    World w;
+    HookCounts n;
+    w.create("O").addComponent<T>().n = &n;
+    for (int i = 0; i < 2; ++i) {
+        w.runStarts();
+        w.runSceneLoaded(0);
+        w.runFrame();
+        w.runAfterFrame();
+        w.runGui();
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(Scene, HooksAClassOverridesRunHowEverItGetsThem) {
+    const struct {
+        const char* name;
+        HookCounts n;
+    } cases[] = {{"own", runHooksTwice<EveryHook>()},
+                 {"from a base", runHooksTwice<InheritedHooks>()},
+                 {"private", runHooksTwice<HiddenHooks>()}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.n.frame, 2) << c.name;
+        EXPECT_EQ(c.n.after, 2) << c.name;
+        EXPECT_EQ(c.n.gui, 2) << c.name;
+        EXPECT_EQ(c.n.loaded, 2) << c.name;
+    }
+}
+
+TEST(Scene, HooksAClassLeavesAloneAreKnownWhenItIsAdded) {
+    World w;
+    auto& quiet = w.create("Q").addComponent<Quiet>();
+    for (auto hook : {Component::FrameHook, Component::AfterFrameHook, Component::GuiHook, Component::SceneLoadedHook})
+        EXPECT_TRUE(quiet.hookUnused(hook)) << hook;
+    auto& busy = w.create("B").addComponent<Recorder>();
+    EXPECT_FALSE(busy.hookUnused(Component::FrameHook));
+    EXPECT_TRUE(busy.hookUnused(Component::GuiHook));
+}

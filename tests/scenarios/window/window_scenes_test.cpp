@@ -207,11 +207,11 @@ TEST_F(WindowScenes, LockedLevelsAreDrawnDimWithALockMark) {
         SCOPED_TRACE(k);
         ASSERT_EQ((*grid)["cells"][k]["locked"], true);
         EXPECT_LT(brightness(k), brightness(0) * 0.8) << "a locked cell is dimmer than the open one";
-        // The lock mark in the upper right corner of the cell, clear of the centred caption: dim
-        // caption-coloured pixels, greyer than the cell's green.
+        // The lock mark at the right of the cell, clear of the centred caption: dim caption-coloured
+        // pixels, greyer than the cell's green.
         const auto c = cell(k);
-        const double right = c[0] + (c[2] - c[0]) * 0.75, midY = (c[1] + c[3]) / 2;
-        EXPECT_GT(pic.count(right, c[1], c[2], midY,
+        const double right = c[0] + (c[2] - c[0]) * 0.75;
+        EXPECT_GT(pic.count(right, c[1], c[2], c[3],
                             [](const unsigned char* p) {
                                 return p[0] > 90 && p[2] > 90 && std::abs(int(p[0]) - int(p[2])) < 30;
                             }),
