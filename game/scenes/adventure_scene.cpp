@@ -43,26 +43,47 @@ void buildCourse(World& w) {
 }
 
 // A small bar at the top left: how many of the level's obstacles are behind the bird.
+// Its images are sized from the screen, at start and again after every resize.
+void layoutProgressBar(Engine& engine, LevelProgressBar& bar) {
+    const int shortSide = std::min(engine.platform().screenWidth(), engine.platform().screenHeight());
+    const int pw = shortSide / 4, ph = std::max(6, shortSide / 40);
+    if (auto* frame = bar.object().getComponent<ImageOverlay>())
+        frame->image =
+            Image::roundedRect("ProgressFrame", pw, ph, ph / 2.f, {0.1f, 0.1f, 0.1f, 0.45f}, 2.f, {1, 1, 1, 0.9f});
+    if (bar.fill) {
+        bar.fill->image =
+            Image::roundedRect("ProgressFill", pw, ph, ph / 2.f, {1.f, 0.8f, 0.2f, 1.f}, 0.f, {0, 0, 0, 0});
+        bar.fill->pixelInset.w = static_cast<float>(ph);
+        // Keep the share shown until the bar's next frame draws it at the new width.
+        if (bar.fullWidth > 0.f) bar.fill->pixelInset.z *= static_cast<float>(pw) / bar.fullWidth;
+    }
+    bar.fullWidth = static_cast<float>(pw);
+}
+
+class LevelProgressLayout : public Component {
+public:
+    LevelProgressBar* bar = nullptr;
+    void onScreenResized() override {
+        if (bar) layoutProgressBar(engine(), *bar);
+    }
+    VOLLARY_COMPONENT(LevelProgressLayout, bar)
+};
+
 void createProgressBar(Engine& engine, SceneObject& bird) {
     World& w = engine.world();
-    const int shortSide = std::min(engine.platform().screenWidth(), engine.platform().screenHeight());
     SceneObject& progress = w.create("LevelProgress");
     progress.setPosition({0.03f, 0.975f, 0.f});
-    const int pw = shortSide / 4, ph = std::max(6, shortSide / 40);
-    auto& frame = progress.addComponent<ImageOverlay>();
-    frame.image =
-        Image::roundedRect("ProgressFrame", pw, ph, ph / 2.f, {0.1f, 0.1f, 0.1f, 0.45f}, 2.f, {1, 1, 1, 0.9f});
-    frame.pivot = {0.f, 1.f};
+    progress.addComponent<ImageOverlay>().pivot = {0.f, 1.f};
     SceneObject& fillObj = w.create("LevelProgressFill", &progress);
     fillObj.setLocalPosition({0.f, 0.f, 1.f});
     auto& fill = fillObj.addComponent<ImageOverlay>();
-    fill.image = Image::roundedRect("ProgressFill", pw, ph, ph / 2.f, {1.f, 0.8f, 0.2f, 1.f}, 0.f, {0, 0, 0, 0});
     fill.pivot = {0.f, 1.f};
-    fill.pixelInset = {0.f, 0.f, 1.f, static_cast<float>(ph)};
+    fill.pixelInset = {0.f, 0.f, 1.f, 0.f};
     auto& bar = progress.addComponent<LevelProgressBar>();
     bar.bird = &bird;
     bar.fill = &fill;
-    bar.fullWidth = static_cast<float>(pw);
+    layoutProgressBar(engine, bar);
+    progress.addComponent<LevelProgressLayout>().bar = &bar;
 }
 
 }  // namespace
@@ -139,6 +160,7 @@ void buildAdventureScene(Engine& engine, const std::string& levelName) {
     v.angleSmooth = 8.f;
 
     wireInGameMenus(engine, menu, {&popup, cam.camera, &status.object()});
+    followScreenSize(engine, {.counter = &distance, .menus = &menu});
 }
 
 }  // namespace vollary
