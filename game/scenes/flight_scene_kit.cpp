@@ -1,6 +1,7 @@
 #include "game/scenes/flight_scene_kit.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
@@ -192,7 +193,15 @@ TextOverlay& createEnergyText(Engine& engine) {
 
 namespace {
 
-int hintFontSize(Engine& engine) { return std::max(12, shortSide(engine) / 20); }
+// A twentieth of the short side, smaller where the hint's widest line would not fit across the screen
+// (a desktop's longer wording in a narrow window).
+int hintFontSize(Engine& engine, std::string_view text) {
+    const int size = std::max(12, shortSide(engine) / 20);
+    const float width = Font::get(FontFace::Bold).measure(text, static_cast<float>(size)).width;
+    const float room = 0.92f * static_cast<float>(engine.platform().screenWidth());
+    if (width <= room) return size;
+    return std::max(8, static_cast<int>(static_cast<float>(size) * room / width));
+}
 
 // Battery sizes for a short side, in pixels: the body, its inner margin, the gap between cells and
 // one cell. The five cells fill the body's inside exactly.
@@ -276,7 +285,7 @@ public:
     void onScreenResized() override {
         Engine& e = engine();
         if (counter) counter->fontSize = tubeCounterFontSize(e);
-        if (hint) hint->fontSize = hintFontSize(e);
+        if (hint) hint->fontSize = hintFontSize(e, hint->text);
         if (energyText) energyText->fontSize = energyTextFontSize(e);
         if (battery) layoutBattery(e, *battery);
         if (menus) {
@@ -323,8 +332,9 @@ GUIEnergyManager& createBattery(Engine& engine) {
 
 TextOverlay& createFirstRunsHint(Engine& engine, ForwardMotion& bird) {
     // Between the bird and the counter, clear of the menus' windows.
-    TextOverlay& t =
-        screenText(engine.world(), "HintText", {0.5f, 0.3f, 1.f}, hintFontSize(engine), Alignment::MiddleCenter, "");
+    TextOverlay& t = screenText(engine.world(), "HintText", {0.5f, 0.3f, 1.f}, 12, Alignment::MiddleCenter, "");
+    t.text = FirstRunsHint::hintFor(engine.platform().kind());
+    t.fontSize = hintFontSize(engine, t.text);
     t.alignment = Alignment::MiddleCenter;
     t.font = FontFace::Bold;
     t.color = {1.f, 1.f, 1.f, 0.f};

@@ -1,4 +1,4 @@
-// Both flight scenes size their HUD and in-game windows again when the screen is resized, as they
+// Both flight scenes size their HUD (counter, hint, progress bar) and in-game windows again when the screen is resized, as they
 // would have at start on a screen of that size.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,14 @@ void expectSizedFor(Engine& e, const std::string& scene, Size s) {
     const WindowProportions p = inGameWindowProportions(s.w, s.h);
     EXPECT_EQ(menus->menuBoxWidthProportion, p.width);
     EXPECT_EQ(menus->menuBoxHeightProportion, p.height);
+    if (SceneObject* hint = e.world().find("HintText")) {
+        // The desktop's longer wording across a narrow window too.
+        const TextOverlay& t = *hint->getComponent<TextOverlay>();
+        ASSERT_FALSE(t.text.empty());
+        const GuiRect r = resolveOverlay(t, s.w, s.h).rect;
+        EXPECT_GE(r.x, 0.f);
+        EXPECT_LE(r.right(), static_cast<float>(s.w));
+    }
     if (SceneObject* progress = e.world().find("LevelProgress")) {
         const GuiRect frame = resolveOverlay(*progress->getComponent<ImageOverlay>(), s.w, s.h).rect;
         EXPECT_NEAR(frame.w, shortSide / 4, 0.5f);
@@ -45,7 +53,7 @@ void expectSizedFor(Engine& e, const std::string& scene, Size s) {
 
 TEST(FlightHudLayout, FollowsEveryResizeInBothModes) {
     GameConfig::setBaseURLOverride("http://127.0.0.1:9");
-    const Size sizes[] = {{720, 1280}, {1920, 1080}, {405, 720}, {960, 540}};
+    const Size sizes[] = {{720, 1280}, {1920, 1080}, {405, 720}, {960, 540}, {540, 960}};
     for (const std::string scene : {"Zintaro", "1-1"}) {
         Engine::Options o = quietOptions();
         o.screenWidth = 1280;
