@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Load test of the ranking server beside the store an operator would pick instead. Seeds PLAYERS players
 # into a temporary database, serves it on a loopback port with the server pinned to two cores, and
-# measures ranking downloads and score posts with wrk: right after the start, then again while 200 idle
-# and 50 slow connections are held open. Then the Redis reference (redis_reference.sh) runs on the same
+# measures ranking downloads and score posts with wrk: right after the start, then downloads again, then
+# both while 200 idle and 50 slow connections are held open. Then the Redis reference (redis_reference.sh) runs on the same
 # cores with the same connection count, and the figures are printed side by side with their ratios.
 # Builds nothing: give it a release build directory (default build/release). Not part of ctest.
 #
@@ -119,7 +119,11 @@ echo "wrk: $WRK_THREADS threads, $CONNECTIONS connections, $DURATION per run; se
 # Downloads first, straight after the start: the board indexes are built before the server listens.
 measure rankings ranking.lua
 measure scores score.lua
-python3 "$here/hold_connections.py" "$port" "$IDLE" "$SLOW" >"$tmp/holder.log" 2>&1 &
+# The held connections are judged against downloads of the same store just before they open: the
+# posts above grew it and its log, so the first downloads are no fair baseline for them.
+measure rankings-base ranking.lua
+# The holder runs beside wrk, off the server's cores: what it costs must be the server's, not its own CPU.
+"${wrk_pin[@]}" python3 "$here/hold_connections.py" "$port" "$IDLE" "$SLOW" >"$tmp/holder.log" 2>&1 &
 holder=$!
 for _ in $(seq 1 100); do grep -q holding "$tmp/holder.log" 2>/dev/null && break; sleep 0.1; done
 echo "with $IDLE idle and $SLOW slow connections held open:"
@@ -157,10 +161,10 @@ if [ "$REDIS" != 0 ]; then
 fi
 check "download p99 under 2 ms" "${p99[rankings]} < 2"
 check "post p99 under 2 ms" "${p99[scores]} < 2"
-check "held connections move downloads by at most 10%" "${rps[rankings-held]} >= 0.9 * ${rps[rankings]}"
+check "held connections move downloads by at most 10%" "${rps[rankings-held]} >= 0.9 * ${rps[rankings-base]}"
 check "held connections move posts by at most 10%" "${rps[scores-held]} >= 0.9 * ${rps[scores]}"
 check "no download above 50 ms after the start" "${maxms[rankings]} <= 50"
 check "-wal file under 64 MB" "$wal < 64 * 1024 * 1024"
-check "no errors" "${errors[rankings]} + ${errors[scores]} + ${errors[rankings-held]} + ${errors[scores-held]} == 0"
+check "no errors" "${errors[rankings]} + ${errors[scores]} + ${errors[rankings-base]} + ${errors[rankings-held]} + ${errors[scores-held]} == 0"
 echo "machine load average (1, 5, 15 min) $(load) after the run"
 exit $status
