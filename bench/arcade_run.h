@@ -14,17 +14,33 @@ namespace vollary::bench {
 
 inline constexpr float kDt = 1.f / 60.f;
 
+// A quiet engine with the game's scenes, no ranking server and no log kept.
+inline std::unique_ptr<Engine> gameEngine(uint64_t seed) {
+    GameConfig::setBaseURLOverride("http://127.0.0.1:1");
+    auto e = test::quietEngine(seed);
+    e->log().setKeep(false);
+    registerVollaryScenes(*e);
+    return e;
+}
+
+// Keeps the bird level and flying over the same stretch from `stretch` on, so a level keeps the size
+// under test.
+inline void holdOverStretch(SceneObject& bird, RigidBody& rb, float stretch) {
+    rb.velocity = glm::vec3(0.f);
+    glm::vec3 p = bird.position();
+    if (p.x > stretch + 10.f) {
+        p.x -= 10.f;
+        bird.setPosition(p);
+    }
+}
+
 struct ArcadeRun {
     std::unique_ptr<Engine> engine;
     SceneObject* bird = nullptr;
     FPlayerHorizontalMovement* h = nullptr;
     RigidBody* rb = nullptr;
 
-    explicit ArcadeRun(uint64_t seed) {
-        GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-        engine = test::quietEngine(seed);
-        engine->log().setKeep(false);
-        registerVollaryScenes(*engine);
+    explicit ArcadeRun(uint64_t seed) : engine(gameEngine(seed)) {
         engine->openScene("Zintaro");
         bird = engine->world().find("Bird");
         h = sibling<FPlayerHorizontalMovement>(bird);

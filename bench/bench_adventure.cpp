@@ -7,28 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/physics/rigid_body.h"
-#include "engine/runtime/engine.h"
+#include "arcade_run.h"
 #include "game/adventure/f1_player_horizontal_movement.h"
 #include "game/flight/f_player_horizontal_movement.h"
 #include "game/pilot/autopilot.h"
-#include "game/scenes/game_definition.h"
-#include "game/shell/game_config.h"
-#include "tests/support/quiet_engine.h"
 
 using namespace vollary;
+using vollary::bench::gameEngine;
+using vollary::bench::kDt;
 
 namespace {
-
-constexpr float kDt = 1.f / 60.f;
-
-std::unique_ptr<Engine> gameEngine(uint64_t seed) {
-    GameConfig::setBaseURLOverride("http://127.0.0.1:1");
-    auto e = test::quietEngine(seed);
-    e->log().setKeep(false);
-    registerVollaryScenes(*e);
-    return e;
-}
 
 // Flies the bird level, out of the obstacles' depth, over a stretch of the laid level; `Motion` is
 // either mode's forward motion.
@@ -58,14 +46,7 @@ struct HeldFlight {
         stretch = 30.f;
         bird->setPosition({stretch, 2.f, 20.f});
     }
-    void hold() {
-        rb->velocity = glm::vec3(0.f);
-        glm::vec3 p = bird->position();
-        if (p.x > stretch + 10.f) {
-            p.x -= 10.f;
-            bird->setPosition(p);
-        }
-    }
+    void hold() { bench::holdOverStretch(*bird, *rb, stretch); }
 };
 
 // The last level laid in full: its 30 obstacles and the house, after the start segment.

@@ -26,15 +26,7 @@ struct Arcade : ArcadeRun {
         h->acceleration = 0.f;
         stretch = bird->position().x;
     }
-    // Keeps the bird level and flying over the same stretch, so the level keeps the size under test.
-    void hold() {
-        rb->velocity = glm::vec3(0.f);
-        glm::vec3 p = bird->position();
-        if (p.x > stretch + 10.f) {
-            p.x -= 10.f;
-            bird->setPosition(p);
-        }
-    }
+    void hold() { bench::holdOverStretch(*bird, *rb, stretch); }
     float stretch = 0;
 };
 

@@ -11,8 +11,8 @@
 namespace vollary {
 
 struct SceneResolution {
-    float scale = 1.f;  // of the framebuffer's width and height (the page: of its drawing buffer)
-    int samples = 0;    // multisamples; only at scale 1
+    float scale = 1.f;  // of the page's drawing buffer, which the page stretches over its window
+    int samples = 0;    // multisamples of the 3D view
     bool operator==(const SceneResolution&) const = default;
 };
 

@@ -24,7 +24,7 @@ struct GlRenderer::Impl {
     bool gles = false;
     GpuCache cache;
     SceneTarget target;
-    SceneResolution resolution;
+    int samples = 0;
     SkyPass sky;
     MeshPass meshes;
     ParticlePass particles;
@@ -66,8 +66,7 @@ SceneView viewOf(const Camera& cam, const Environment& e, int width, int height)
 }  // namespace
 
 GlRenderer::GlRenderer(World& world)
-    : world_(world),
-      registry_(world),
+    : registry_(world),
       impl_(std::make_unique<Impl>()),
       canvas_(std::make_unique<Canvas2D>()) {}
 
@@ -82,7 +81,7 @@ bool GlRenderer::init(bool gles, std::string& error) {
     return canvas_->init(gles, error);
 }
 
-void GlRenderer::setSceneResolution(const SceneResolution& r) { impl_->resolution = r; }
+void GlRenderer::setSceneSamples(int samples) { impl_->samples = samples; }
 
 void GlRenderer::renderScene(int width, int height, double time) {
     (void)time;
@@ -90,7 +89,7 @@ void GlRenderer::renderScene(int width, int height, double time) {
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
-    const bool offscreen = I.target.begin(width, height, I.resolution);
+    const bool offscreen = I.target.begin(width, height, I.samples);
     if (!offscreen) glViewport(0, 0, width, height);
     drawView(width, height);
     if (offscreen) I.target.finish(width, height);

@@ -25,8 +25,9 @@ public:
     bool init(bool gles, std::string& error);
     // Draws the 3D view into the current framebuffer of `width` x `height` pixels.
     void renderScene(int width, int height, double time);
-    // How finely renderScene draws: by default straight into the framebuffer, at its size.
-    void setSceneResolution(const SceneResolution& r);
+    // Multisamples of the 3D view, drawn into a buffer of its own and resolved into the framebuffer;
+    // 0 (the default) draws straight into the framebuffer.
+    void setSceneSamples(int samples);
     // The 2D layer, drawn in pixels from the top-left; fill it between renderScene and flush2D.
     Canvas2D& canvas() { return *canvas_; }
     void flush2D(int width, int height);
@@ -47,7 +48,6 @@ private:
     void drawView(int width, int height);
 
     struct Impl;
-    World& world_;
     RenderRegistry registry_;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Canvas2D> canvas_;

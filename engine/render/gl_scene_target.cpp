@@ -1,7 +1,6 @@
 #include "engine/render/gl_scene_target.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace vollary {
@@ -17,31 +16,27 @@ void SceneTarget::release() {
     checked_ = false;
 }
 
-bool SceneTarget::begin(int width, int height, const SceneResolution& r) {
-    const bool direct = r.samples <= 0 && r.scale >= 1.f;
-    if (direct || failed_) {
+bool SceneTarget::begin(int width, int height, int samples) {
+    if (samples <= 0 || failed_) {
         release();
         return false;
     }
-    const float scale = r.samples > 0 ? 1.f : std::clamp(r.scale, 0.1f, 1.f);
-    const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
-    if (!fbo_ || w != w_ || h != h_ || std::max(r.samples, 0) != samples_) {
+    if (!fbo_ || width != w_ || height != h_ || samples != samples_) {
         release();
         GLint maxSamples = 0, alphaBits = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
                                               &alphaBits);
-        const int samples = std::min(std::max(r.samples, 0), static_cast<int>(maxSamples));
+        const int granted = std::min(samples, static_cast<int>(maxSamples));
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &colour_);
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);
         // A resolve needs the framebuffer's own format: RGB8 on a page without alpha.
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, granted, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, granted, GL_DEPTH_COMPONENT24, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
@@ -53,9 +48,9 @@ bool SceneTarget::begin(int width, int height, const SceneResolution& r) {
             failed_ = true;
             return false;
         }
-        w_ = w;
-        h_ = h;
-        samples_ = std::max(r.samples, 0);
+        w_ = width;
+        h_ = height;
+        samples_ = samples;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w_, h_);
@@ -65,10 +60,9 @@ bool SceneTarget::begin(int width, int height, const SceneResolution& r) {
 void SceneTarget::finish(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = w_ == width && h_ == height;
     if (!checked_)
         while (glGetError() != GL_NO_ERROR) continue;  // earlier errors are not the copy's
-    glBlitFramebuffer(0, 0, w_, h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     // Once per buffer (asking waits for the GPU): a framebuffer that refuses the copy would leave

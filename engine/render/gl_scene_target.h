@@ -1,7 +1,6 @@
 #pragma once
-// The buffer the 3D view is drawn into when it is not drawn straight into the framebuffer: smaller
-// than the framebuffer (then stretched over it) or multisampled (then resolved into it).
-#include "engine/render/frame_quality.h"
+// The multisampled buffer the 3D view is drawn into when it is not drawn straight into the
+// framebuffer; finish resolves it into the framebuffer.
 #include "engine/render/gl_util.h"
 
 namespace vollary {
@@ -14,9 +13,8 @@ public:
     SceneTarget& operator=(const SceneTarget&) = delete;
 
     // Binds the buffer for a framebuffer of `width` x `height` and sets the viewport; false (and
-    // the framebuffer bound as it was) when `r` asks for the framebuffer itself or the buffer
-    // cannot be made.
-    bool begin(int width, int height, const SceneResolution& r);
+    // the framebuffer bound as it was) for no multisamples or when the buffer cannot be made.
+    bool begin(int width, int height, int samples);
     // Copies what was drawn since begin into the framebuffer and binds the framebuffer again.
     void finish(int width, int height);
 

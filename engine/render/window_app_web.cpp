@@ -74,7 +74,7 @@ void resizeCanvas(Page& p) {
 // renderer's, is what pays in a browser that rasterizes in software: its cost per frame rises
 // steeply with the drawing buffer's size, whatever is drawn into it.
 void applyQuality(Page& p) {
-    p.renderer->setSceneResolution({1.f, p.quality.current().resolution.samples});
+    p.renderer->setSceneSamples(p.quality.current().resolution.samples);
     resizeCanvas(p);
 }
 

@@ -53,9 +53,7 @@ void layoutProgressBar(Engine& engine, LevelProgressBar& bar) {
     if (bar.fill) {
         bar.fill->image =
             Image::roundedRect("ProgressFill", pw, ph, ph / 2.f, {1.f, 0.8f, 0.2f, 1.f}, 0.f, {0, 0, 0, 0});
-        bar.fill->pixelInset.w = static_cast<float>(ph);
-        // Keep the share shown until the bar's next frame draws it at the new width.
-        if (bar.fullWidth > 0.f) bar.fill->pixelInset.z *= static_cast<float>(pw) / bar.fullWidth;
+        bar.fill->pixelInset.w = static_cast<float>(ph);  // its width is the bar's, every frame
     }
     bar.fullWidth = static_cast<float>(pw);
 }
