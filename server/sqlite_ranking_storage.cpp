@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <functional>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 
-#include "server/distinct_points_index.h"
+#include "server/post_log.h"
+#include "server/ranking_image.h"
 #include "server/sqlite_handles.h"
 #include "server/sqlite_schema.h"
 #include "server/writer_first_lock.h"
@@ -28,39 +27,19 @@ using sqlite::ReadTransaction;
 using sqlite::Transaction;
 
 constexpr const char* kInsertPlayer =
-    "INSERT INTO players(game, token, name, os, created) VALUES(?1, ?2, COALESCE(?3, ''), COALESCE(?4, 'undefined'), "
-    "?5)";
+    "INSERT INTO players(id, game, token, name, os, created) VALUES(?1, ?2, ?3, COALESCE(?4, ''), "
+    "COALESCE(?5, 'undefined'), ?6)";
 constexpr const char* kUpdatePlayer = "UPDATE players SET name = ?2, os = ?3 WHERE id = ?1";
 constexpr const char* kInsertResult =
-    "INSERT INTO results(player, points, mode, dead, stage, os, ranked, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    "INSERT INTO results(id, player, points, mode, dead, stage, os, ranked, at) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 constexpr const char* kBestOf =
     "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
 constexpr const char* kSetBest =
     "INSERT INTO best(game, board, period, player, points) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(game, board, period, player) DO UPDATE SET points = excluded.points";
 constexpr const char* kFindPlayer = "SELECT id, name, os FROM players WHERE game = ?1 AND token = ?2";
-constexpr const char* kTop =
-    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
-    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 ORDER BY b.points DESC, b.player LIMIT ?4";
-// The rows just above and below a player, in the board's order (points down, then player id up).
-constexpr const char* kAboveTied =
-    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
-    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points = ?4 AND b.player < ?5 "
-    "ORDER BY b.player DESC LIMIT ?6";
-constexpr const char* kAboveHigher =
-    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
-    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points > ?4 "
-    "ORDER BY b.points, b.player DESC LIMIT ?5";
-constexpr const char* kBelowTied =
-    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
-    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points = ?4 AND b.player > ?5 "
-    "ORDER BY b.player LIMIT ?6";
-constexpr const char* kBelowLower =
-    "SELECT b.player, b.points, p.name, p.os FROM best b JOIN players p ON p.id = b.player "
-    "WHERE b.game = ?1 AND b.board = ?2 AND b.period = ?3 AND b.points < ?4 "
-    "ORDER BY b.points DESC, b.player LIMIT ?5";
-constexpr const char* kDistinctPoints =
-    "SELECT points, COUNT(*) FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 GROUP BY points";
+constexpr const char* kBoardRows = "SELECT player, points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3";
 constexpr const char* kResultCounts =
     "SELECT COUNT(*), COALESCE(SUM(r.ranked), 0) FROM results r JOIN players p ON p.id = r.player WHERE p.game = ?1";
 
@@ -68,159 +47,322 @@ std::int64_t unixSeconds(std::chrono::system_clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
 
-struct BestChange {
-    BoardKey key;
-    std::optional<std::int64_t> before;
-    std::int64_t after;
-};
-
-struct Candidate {
-    std::int64_t player;
-    std::int64_t points;
-    std::string name;
-    std::string os;
-};
-
-// One write waiting for the writer thread: it runs inside the batch's transaction and reports the best
-// points it changed; `done` hears how it ended once the batch is committed.
-struct WriteJob {
-    std::function<void(std::vector<BestChange>&)> write;
-    std::function<void(std::exception_ptr)> done;
+// Posts waiting to be logged: one frame each, answered once it is appended.
+struct Pending {
+    std::vector<LoggedWrite> writes;
+    RankingStorage::WriteDone done;
 };
 
 constexpr int kCheckpointPages = 1000;
 constexpr std::size_t kMaxIdleReaders = 64;
+// How far the tables may fall behind the log before posts wait (and, past the deadline, are refused).
+constexpr std::int64_t kMaxBehind = 200'000;
+constexpr auto kCatchUpDeadline = std::chrono::seconds(10);
+// After the tables could not be written, the same writes are tried again this much later.
+constexpr auto kRetryWait = std::chrono::milliseconds(200);
 
 }  // namespace
 
 struct SqliteRankingStorage::Impl {
     std::string file;
-    WriterFirstLock rw;
-    std::unique_ptr<Connection> writer;
+    SqliteStorageOptions options;
+    std::unique_ptr<Connection> writer;  // the tables' writer, on its own thread once serving
 
     std::mutex poolMutex;
     std::vector<std::unique_ptr<Connection>> idle;
 
-    std::mutex cacheMutex;
-    DistinctPointsIndex boards;
+    // What downloads read; changed only by the log thread, which holds it exclusively meanwhile.
+    WriterFirstLock imageLock;
+    RankingImage image;
 
-    // Writes are queued and committed by one thread in batches: whatever arrived while the previous
-    // batch was committing goes into the next transaction, so one commit serves many posts.
+    // Posts are logged by one thread: whatever arrived while the last append ran goes out in one write.
+    std::unique_ptr<PostLog> log;
+    std::mutex intakeMutex;
+    std::condition_variable intakeReady;
+    std::vector<Pending> intake;
+    bool intakeStopping = false;
+    std::thread logThread;
+    std::int64_t nextSeq = 1;     // log thread only
+    std::int64_t nextPlayer = 1;  // log thread only
+
+    // Logged writes on their way into the tables, in order.
     std::mutex queueMutex;
     std::condition_variable queueReady;
-    std::vector<std::unique_ptr<WriteJob>> queue;
+    std::condition_variable caughtUp;  // the tables kept more writes
+    std::vector<LoggedWrite> queue;
+    std::int64_t queuedSeq = 0;  // the last number handed to the tables' writer
+    std::int64_t keptSeq = 0;    // the last number the tables hold
+    std::string writeFailure;    // why the tables cannot be written right now, empty when they can
     bool stopping = false;
     std::thread writerThread;
 
-    void enqueue(std::function<void(std::vector<BestChange>&)> write, std::function<void(std::exception_ptr)> done) {
-        auto job = std::make_unique<WriteJob>(WriteJob{std::move(write), std::move(done)});
+    // --- the tables' writer -------------------------------------------------------------------------
+
+    void writerLoop() {
+        std::vector<LoggedWrite> writes;
+        for (;;) {
+            {
+                std::unique_lock lock(queueMutex);
+                if (writes.empty()) {
+                    queueReady.wait(lock, [this] { return stopping || (!queue.empty() && !writerHeld); });
+                    if (queue.empty()) return;  // stopping, nothing left
+                    writes.swap(queue);
+                } else {
+                    // The last batch failed: try it again with whatever came since, unless stopping (the
+                    // log keeps it for the next start).
+                    queueReady.wait_for(lock, kRetryWait, [this] { return stopping; });
+                    if (stopping) return;
+                    queueReady.wait(lock, [this] { return stopping || !writerHeld; });
+                    if (stopping) return;
+                    for (auto& w : queue) writes.push_back(std::move(w));
+                    queue.clear();
+                }
+                writerBusy = true;
+            }
+            std::string failure;
+            try {
+                commit(writes);
+            } catch (const StorageError& e) {
+                failure = e.what();
+            }
+            {
+                std::lock_guard lock(queueMutex);
+                writerBusy = false;
+                writeFailure = failure;
+                if (failure.empty()) {
+                    keptSeq = writes.back().seq;
+                    writes.clear();
+                }
+            }
+            writerIdle.notify_all();
+            caughtUp.notify_all();
+        }
+    }
+
+    void commit(const std::vector<LoggedWrite>& writes) {
+        Transaction tx(*writer);
+        for (const auto& w : writes) {
+            // A savepoint per write, so one the tables refuse does not undo the others.
+            writer->exec("SAVEPOINT job");
+            try {
+                writeOne(w);
+                writer->exec("RELEASE job");
+            } catch (const StorageError& e) {
+                writer->exec("ROLLBACK TO job; RELEASE job");
+                const int code = sqlite3_extended_errcode(writer->handle()) & 0xFF;
+                // A full or failing disk stops the whole batch, to be tried again; anything else is this
+                // one write's own fault and would fail again.
+                if (code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_BUSY || code == SQLITE_NOMEM ||
+                    code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+                    throw;
+                std::fprintf(stderr, "vollary-ranking-server: a logged write (number %lld) cannot be kept in %s: %s\n",
+                             static_cast<long long>(w.seq), file.c_str(), e.what());
+            }
+        }
+        tx.commit();
+    }
+
+    std::int64_t writePlayer(std::int64_t id, int game, const std::string& token,
+                             const std::optional<std::string>& name, const std::optional<std::string>& os,
+                             std::chrono::system_clock::time_point at) {
+        // Most posts repeat the stored name and platform; leaving the row alone then saves a page write.
+        {
+            Query q(*writer, kFindPlayer);
+            q.bind(1, game).bind(2, std::string_view(token));
+            if (q.step()) {
+                const std::int64_t found = q.integer(0);
+                std::string storedName = q.text(1), storedOs = q.text(2);
+                if ((!name || *name == storedName) && (!os || *os == storedOs)) return found;
+                Query u(*writer, kUpdatePlayer);
+                u.bind(1, found)
+                    .bind(2, std::string_view(name ? *name : storedName))
+                    .bind(3, std::string_view(os ? *os : storedOs));
+                u.step();
+                return found;
+            }
+        }
+        Query q(*writer, kInsertPlayer);
+        q.bind(1, id).bind(2, game).bind(3, std::string_view(token)).bind(4, name).bind(5, os).bind(6, unixSeconds(at));
+        q.step();
+        return id;
+    }
+
+    void writeOne(const LoggedWrite& w) {
+        const ScoreRecord& r = w.record;
+        if (w.kind == LoggedWrite::Kind::Name) {
+            writePlayer(w.player, r.game, r.token, r.name, std::nullopt, r.at);
+            return;
+        }
+        const std::int64_t player = writePlayer(w.player, r.game, r.token, r.name, r.os, r.at);
+        const bool ranked = r.ranked();
+        {
+            Query q(*writer, kInsertResult);
+            q.bind(1, w.seq)
+                .bind(2, player)
+                .bind(3, r.points)
+                .bind(4, r.mode)
+                .bind(5, r.dead ? 1 : 0)
+                .bind(6, std::string_view(r.stage))
+                .bind(7, r.os)
+                .bind(8, ranked ? 1 : 0)
+                .bind(9, unixSeconds(r.at));
+            q.step();
+        }
+        if (!ranked) return;
+        for (const BoardKey& key : boardsOf(r.game, r.at)) {
+            {
+                Query q(*writer, kBestOf);
+                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player);
+                if (q.step() && q.integer(0) >= r.points) continue;
+            }
+            Query q(*writer, kSetBest);
+            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player).bind(5, r.points);
+            q.step();
+        }
+    }
+
+    // Returns once the tables hold every write handed to them so far; throws when they cannot.
+    void waitKept() {
+        std::unique_lock lock(queueMutex);
+        const std::int64_t target = queuedSeq;
+        if (!caughtUp.wait_for(lock, kCatchUpDeadline, [&] { return keptSeq >= target || stopping; }))
+            throw StorageUnavailable(file + " is not keeping up" +
+                                     (writeFailure.empty() ? std::string() : ": " + writeFailure));
+    }
+
+    // --- the log thread -----------------------------------------------------------------------------
+
+    void enqueue(Pending pending) {
+        {
+            std::lock_guard lock(intakeMutex);
+            intake.push_back(std::move(pending));
+        }
+        intakeReady.notify_one();
+    }
+
+    void submit(std::vector<LoggedWrite> writes) {
+        std::promise<void> finished;
+        auto result = finished.get_future();
+        enqueue({std::move(writes), [&finished](std::exception_ptr failure) {
+                     if (failure) finished.set_exception(failure);
+                     else finished.set_value();
+                 }});
+        result.get();  // rethrows the failure
+    }
+
+    void logLoop() {
+        for (;;) {
+            std::vector<Pending> batch;
+            {
+                std::unique_lock lock(intakeMutex);
+                intakeReady.wait(lock, [this] { return intakeStopping || !intake.empty(); });
+                if (intake.empty()) return;  // stopping, nothing left
+                batch.swap(intake);
+            }
+            std::exception_ptr failure;
+            try {
+                logBatch(batch);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            for (auto& p : batch) {
+                try {
+                    p.done(failure);
+                } catch (...) {
+                    // A caller's own failure must not stop the log.
+                }
+            }
+        }
+    }
+
+    void logBatch(std::vector<Pending>& batch) {
+        {
+            // The tables falling far behind (a stuck disk) holds posts back rather than memory growing.
+            std::unique_lock lock(queueMutex);
+            if (!caughtUp.wait_for(lock, kCatchUpDeadline,
+                                   [this] { return queuedSeq - keptSeq <= kMaxBehind || stopping; }))
+                throw StorageUnavailable(file + " is not keeping up" +
+                                         (writeFailure.empty() ? std::string() : ": " + writeFailure));
+        }
+        // Numbers and new players' ids are given here, in the order the writes are logged and kept.
+        const std::int64_t firstPlayer = nextPlayer;
+        std::map<std::pair<int, std::string>, std::int64_t> fresh;
+        std::string bytes;
+        std::int64_t last = 0;
+        for (auto& p : batch) {
+            for (auto& w : p.writes) {
+                w.seq = nextSeq++;
+                w.player = image.playerId(w.record.game, w.record.token);
+                if (!w.player) {
+                    auto [it, added] = fresh.try_emplace({w.record.game, w.record.token}, nextPlayer);
+                    if (added) ++nextPlayer;
+                    w.player = it->second;
+                }
+                last = w.seq;
+            }
+            bytes += encodeFrame(p.writes);
+        }
+        std::int64_t kept;
         {
             std::lock_guard lock(queueMutex);
-            queue.push_back(std::move(job));
+            kept = keptSeq;
+        }
+        try {
+            log->append(bytes, last, kept);
+        } catch (...) {
+            nextPlayer = firstPlayer;  // nobody holds those ids
+            throw;
+        }
+        loadMissingBoards(batch);
+        std::lock_guard exclusive(imageLock);
+        for (auto& p : batch)
+            for (const auto& w : p.writes) applyToImage(w);
+        // Handed over before downloads see the image again, so a board read from the tables afterwards
+        // waits for these too.
+        {
+            std::lock_guard lock(queueMutex);
+            for (auto& p : batch)
+                for (auto& w : p.writes) queue.push_back(w);
+            queuedSeq = last;
         }
         queueReady.notify_one();
     }
 
-    void submit(std::function<void(std::vector<BestChange>&)> write) {
-        std::promise<void> finished;
-        auto result = finished.get_future();
-        enqueue(std::move(write), [&finished](std::exception_ptr failure) {
-            if (failure) finished.set_exception(failure);
-            else finished.set_value();
-        });
-        result.get();  // rethrows the job's failure
+    void applyToImage(const LoggedWrite& w) {
+        const ScoreRecord& r = w.record;
+        if (w.kind == LoggedWrite::Kind::Name) {
+            image.setPlayer(w.player, r.game, r.token, r.name, std::nullopt);
+            return;
+        }
+        image.setPlayer(w.player, r.game, r.token, r.name, r.os);
+        if (!r.ranked()) return;
+        for (const BoardKey& key : boardsOf(r.game, r.at)) image.offer(key, w.player, r.points);
     }
 
-    void writerLoop() {
-        for (;;) {
-            std::vector<std::unique_ptr<WriteJob>> jobs;
-            {
-                std::unique_lock lock(queueMutex);
-                queueReady.wait(lock, [this] { return stopping || (!queue.empty() && !writerHeld); });
-                if (queue.empty()) return;  // stopping, nothing left
-                jobs.swap(queue);
-                writerBusy = true;
-            }
-            commitBatch(jobs);
-            {
-                std::lock_guard lock(queueMutex);
-                writerBusy = false;
-            }
-            writerIdle.notify_all();
-        }
-    }
-
-    void commitBatch(const std::vector<std::unique_ptr<WriteJob>>& jobs) {
-        std::vector<std::exception_ptr> failures(jobs.size());
-        std::vector<BestChange> changes;
-        try {
-            Transaction tx(*writer);
-            for (std::size_t i = 0; i < jobs.size(); ++i) {
-                // A savepoint per job, so one bad write does not undo the others.
-                writer->exec("SAVEPOINT job");
-                const std::size_t mark = changes.size();
-                try {
-                    jobs[i]->write(changes);
-                    writer->exec("RELEASE job");
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(mark), changes.end());
-                    writer->exec("ROLLBACK TO job; RELEASE job");
-                }
-            }
-            // Readers see only committed data, so they are held off just while the commit and the
-            // in-memory indexes change together.
-            std::unique_lock lock(rw);
-            tx.commit();
-            try {
-                applyChanges(changes);
-            } catch (...) {
-                // The file holds the truth; indexes that missed a change are rebuilt from it.
-                std::lock_guard cacheLock(cacheMutex);
-                boards.clear();
-            }
-        } catch (...) {
-            for (auto& f : failures)
-                if (!f) f = std::current_exception();
-        }
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            try {
-                jobs[i]->done(failures[i]);
-            } catch (...) {
-                // A caller's own failure must not stop the writer.
-            }
-        }
-        buildMissingBoards(changes);
-    }
-
-    // Boards written to but not held (a new day or week, or a bulk import after opening) are built here,
-    // between batches, from the writer's own view of the file: no commit can come between the reading
-    // and the holding, and no download waits behind the build.
-    void buildMissingBoards(const std::vector<BestChange>& changes) {
+    // Boards the batch writes to but the image does not hold (a new day or week, a window that fell out)
+    // are read from the tables once they hold every earlier write.
+    void loadMissingBoards(const std::vector<Pending>& batch) {
         std::vector<BoardKey> missing;
-        {
-            std::lock_guard lock(cacheMutex);
-            for (const auto& c : changes)
-                if (!boards.find(c.key) && std::find(missing.begin(), missing.end(), c.key) == missing.end())
-                    missing.push_back(c.key);
-        }
-        for (const auto& key : missing) {
-            try {
-                DistinctPoints points = readBoard(*writer, key);
-                std::lock_guard lock(cacheMutex);
-                if (!boards.find(key)) boards.hold(key, std::move(points));
-            } catch (const StorageError&) {
-                // A download builds it from the file instead.
-            }
-        }
+        for (const auto& p : batch)
+            for (const auto& w : p.writes)
+                if (w.kind == LoggedWrite::Kind::Score && w.record.ranked())
+                    for (const BoardKey& key : boardsOf(w.record.game, w.record.at))
+                        if (!image.holds(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
+                            missing.push_back(key);
+        if (missing.empty()) return;
+        std::lock_guard exclusive(imageLock);
+        waitKept();
+        for (const auto& key : missing) loadBoard(key);
     }
 
-    static DistinctPoints readBoard(Connection& conn, const BoardKey& key) {
-        DistinctPoints points;
-        Query q(conn, kDistinctPoints);
+    // With the image held exclusively and the tables caught up.
+    void loadBoard(const BoardKey& key) {
+        std::vector<BoardEntry> entries;
+        auto reader = lease();
+        Query q(*reader, kBoardRows);
         q.bind(1, key.game).bind(2, key.board).bind(3, key.period);
-        while (q.step()) points.insert({q.integer(0), q.integer(1)});
-        return points;
+        while (q.step()) entries.push_back({q.integer(0), q.integer(1)});
+        image.hold(key, entries);
     }
 
     // Checkpoints run on a thread and connection of their own, so copying the log back into the file
@@ -304,15 +446,6 @@ struct SqliteRankingStorage::Impl {
         if (checkpointThread.joinable()) checkpointThread.join();
     }
 
-    void stopWriter() {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueReady.notify_all();
-        if (writerThread.joinable()) writerThread.join();
-    }
-
     struct Lease {
         Impl& impl;
         std::unique_ptr<Connection> conn;
@@ -337,91 +470,75 @@ struct SqliteRankingStorage::Impl {
         return Lease{*this, std::make_unique<Connection>(file, false)};
     }
 
-    std::int64_t writePlayer(int game, const std::string& token, const std::optional<std::string>& name,
-                             const std::optional<std::string>& os, std::chrono::system_clock::time_point at) {
-        // Most posts repeat the stored name and platform; leaving the row alone then saves a page write.
+    // --- opening --------------------------------------------------------------------------------------
+
+    std::int64_t single(const char* sql) {
+        Query q(*writer, sql);
+        return q.step() ? q.integer(0) : 0;
+    }
+
+    // Writes the log holds but the tables do not (the process stopped before they were kept) are kept
+    // now, before serving; then the log starts over.
+    void replay() {
+        const std::int64_t kept = single("SELECT COALESCE(MAX(id), 0) FROM results");
+        std::int64_t logged = 0;
+        std::vector<LoggedWrite> missing;
+        for (const auto& w : log->recovered()) {
+            logged = std::max(logged, w.seq);
+            // A name change after the last kept result may be kept already; doing it again changes nothing.
+            if (w.seq > kept) missing.push_back(w);
+        }
+        if (!missing.empty()) {
+            commit(missing);
+            sqlite3_wal_checkpoint_v2(writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
+        log->restart();
+        nextSeq = std::max(single("SELECT COALESCE(MAX(id), 0) FROM results"), logged) + 1;
+        nextPlayer = single("SELECT COALESCE(MAX(id), 0) FROM players") + 1;
+        queuedSeq = keptSeq = nextSeq - 1;
+    }
+
+    // Every player, and the latest window of every board, before the first request: no download waits
+    // while a big board is read (a new day's board starts small).
+    void loadImage() {
         {
-            Query q(*writer, kFindPlayer);
-            q.bind(1, game).bind(2, std::string_view(token));
-            if (q.step()) {
-                const std::int64_t id = q.integer(0);
-                std::string storedName = q.text(1), storedOs = q.text(2);
-                if ((!name || *name == storedName) && (!os || *os == storedOs)) return id;
-                Query u(*writer, kUpdatePlayer);
-                u.bind(1, id)
-                    .bind(2, std::string_view(name ? *name : storedName))
-                    .bind(3, std::string_view(os ? *os : storedOs));
-                u.step();
-                return id;
-            }
+            Query q(*writer, "SELECT id, game, token, name, os FROM players");
+            while (q.step())
+                image.setPlayer(q.integer(0), static_cast<int>(q.integer(1)), q.text(2), q.text(3), q.text(4));
         }
-        Query q(*writer, kInsertPlayer);
-        q.bind(1, game).bind(2, std::string_view(token)).bind(3, name).bind(4, os).bind(5, unixSeconds(at));
-        q.step();
-        return sqlite3_last_insert_rowid(writer->handle());
-    }
-
-    void writeOne(const ScoreRecord& r, std::vector<BestChange>& changes) {
-        const std::int64_t player = writePlayer(r.game, r.token, r.name, r.os, r.at);
-        const bool ranked = r.ranked();
-        {
-            Query q(*writer, kInsertResult);
-            q.bind(1, player)
-                .bind(2, r.points)
-                .bind(3, r.mode)
-                .bind(4, r.dead ? 1 : 0)
-                .bind(5, std::string_view(r.stage))
-                .bind(6, r.os)
-                .bind(7, ranked ? 1 : 0)
-                .bind(8, unixSeconds(r.at));
-            q.step();
-        }
-        if (!ranked) return;
-        for (Board board : {Board::Global, Board::Day, Board::Week}) {
-            const BoardKey key{r.game, static_cast<int>(board), periodOf(board, r.at)};
-            std::optional<std::int64_t> before;
-            {
-                Query q(*writer, kBestOf);
-                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player);
-                if (q.step()) before = q.integer(0);
-            }
-            if (before && *before >= r.points) continue;
-            Query q(*writer, kSetBest);
-            q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player).bind(5, r.points);
-            q.step();
-            changes.push_back({key, before, r.points});
-        }
-    }
-
-    // Called with the readers held off, right after the batch is committed.
-    void applyChanges(const std::vector<BestChange>& changes) {
-        std::lock_guard lock(cacheMutex);
-        for (const auto& c : changes) boards.change(c.key, c.before, c.after);
-    }
-
-    // The latest window of every board in the file gets its index before the first request, so no
-    // download waits while a big board is read (a new day's board starts small).
-    void warmBoards() {
         std::vector<BoardKey> keys;
         {
             Query q(*writer, "SELECT game, board, MAX(period) FROM best GROUP BY game, board");
             while (q.step())
                 keys.push_back({static_cast<int>(q.integer(0)), static_cast<int>(q.integer(1)), q.integer(2)});
         }
-        std::lock_guard lock(cacheMutex);
-        for (const auto& key : keys) distinctPoints(*writer, key);
+        for (const auto& key : keys) loadBoard(key);
     }
 
-    // Called with the read lock and cacheMutex held, so no write can slip between the file and the index.
-    DistinctPoints& distinctPoints(Connection& conn, const BoardKey& key) {
-        if (auto* held = boards.find(key)) return *held;
-        return boards.hold(key, readBoard(conn, key));
+    void stopLog() {
+        {
+            std::lock_guard lock(intakeMutex);
+            intakeStopping = true;
+        }
+        intakeReady.notify_all();
+        if (logThread.joinable()) logThread.join();
+    }
+
+    void stopWriter() {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queueReady.notify_all();
+        caughtUp.notify_all();
+        if (writerThread.joinable()) writerThread.join();
     }
 };
 
 SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, SqliteStorageOptions options)
     : impl_(std::make_unique<Impl>()) {
     impl_->file = file.string();
+    impl_->options = options;
     impl_->writer = std::make_unique<Connection>(impl_->file, true);
     prepareSchema(*impl_->writer, options.pageSize);
     try {
@@ -433,139 +550,106 @@ SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, Sq
         impl_->walLimitPages = static_cast<int>(std::max<std::int64_t>(16, options.walLimitBytes / pageSize));
         const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(options.walLimitBytes) + ";";
         impl_->writer->exec(limit.c_str());
+        // A log left by a crash is folded in before serving, not by the first posts.
+        sqlite3_wal_checkpoint_v2(impl_->writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        impl_->log = std::make_unique<PostLog>(impl_->file, options.postLogTurnBytes);
+        impl_->replay();
+        impl_->loadImage();
     } catch (const StorageError& e) {
-        throw StorageError(impl_->file + " cannot be used: " + e.what());
+        const std::string what = e.what();
+        if (what.find(impl_->file) != std::string::npos) throw;
+        throw StorageError(impl_->file + " cannot be used: " + what);
     }
-    // A log left by a crash is folded in before serving, not by the first posts.
-    sqlite3_wal_checkpoint_v2(impl_->writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    impl_->warmBoards();
     sqlite3_wal_hook(impl_->writer->handle(), &Impl::onWalCommit, impl_.get());
     auto checkpointer = std::make_unique<Connection>(impl_->file, false);
     impl_->checkpointThread = std::thread(
         [impl = impl_.get(), conn = std::move(checkpointer)]() mutable { impl->checkpointLoop(std::move(conn)); });
     impl_->writerThread = std::thread([impl = impl_.get()] { impl->writerLoop(); });
+    impl_->logThread = std::thread([impl = impl_.get()] { impl->logLoop(); });
 }
 
 SqliteRankingStorage::~SqliteRankingStorage() {
+    impl_->stopLog();
     impl_->stopWriter();
     impl_->stopCheckpoints();
+    // Everything logged is in the tables: once the file is synced the log is no longer needed, and the
+    // next start reads nothing.
+    bool allKept;
+    {
+        std::lock_guard lock(impl_->queueMutex);
+        allKept = impl_->queue.empty() && impl_->keptSeq >= impl_->queuedSeq && impl_->writeFailure.empty();
+    }
+    try {
+        if (allKept && sqlite3_wal_checkpoint_v2(impl_->writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                                 nullptr) == SQLITE_OK)
+            impl_->log->restart();
+    } catch (const StorageError&) {
+        // The log stays and is read again at the next start.
+    }
 }
 
 void SqliteRankingStorage::setName(int game, const std::string& token, const std::string& name) {
-    const auto now = std::chrono::system_clock::now();
-    impl_->submit([&](std::vector<BestChange>&) { impl_->writePlayer(game, token, name, std::nullopt, now); });
+    LoggedWrite w;
+    w.kind = LoggedWrite::Kind::Name;
+    w.record.game = game;
+    w.record.token = token;
+    w.record.name = name;
+    w.record.at = std::chrono::system_clock::now();
+    impl_->submit({std::move(w)});
 }
 
 void SqliteRankingStorage::recordScore(const ScoreRecord& record) { recordScores({record}); }
 
 void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records) {
-    impl_->submit([&](std::vector<BestChange>& changes) {
-        for (const auto& r : records) impl_->writeOne(r, changes);
-    });
+    if (records.empty()) return;
+    std::vector<LoggedWrite> writes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) writes[i].record = records[i];
+    impl_->submit(std::move(writes));
 }
 
 void SqliteRankingStorage::recordScoreInBackground(const ScoreRecord& record, WriteDone done) {
-    impl_->enqueue([this, record](std::vector<BestChange>& changes) { impl_->writeOne(record, changes); },
-                   std::move(done));
+    std::vector<LoggedWrite> writes(1);
+    writes[0].record = record;
+    impl_->enqueue({std::move(writes), std::move(done)});
 }
 
 RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::system_clock::time_point at,
                                           const std::string& token, RankingShape shape) {
     const BoardKey key{game, static_cast<int>(board), periodOf(board, at)};
-    std::shared_lock lock(impl_->rw);
-    auto lease = impl_->lease();
-    Connection& conn = *lease;
-    ReadTransaction snapshot(conn);
-
-    std::optional<Candidate> me;
     {
-        Query q(conn, kFindPlayer);
-        q.bind(1, game).bind(2, std::string_view(token));
-        if (q.step()) me = Candidate{q.integer(0), 0, q.text(1), q.text(2)};
+        std::shared_lock lock(impl_->imageLock);
+        if (impl_->image.holds(key)) return impl_->image.view(key, token, shape);
     }
-    bool meRanked = false;
-    if (me) {
-        Query q(conn, kBestOf);
-        q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, me->player);
-        if (q.step()) {
-            me->points = q.integer(0);
-            meRanked = true;
-        }
+    // A window not held (an old one, or one nobody has posted to) is read from the tables once they hold
+    // every logged write; no post changes the image meanwhile.
+    std::lock_guard exclusive(impl_->imageLock);
+    if (!impl_->image.holds(key)) {
+        impl_->waitKept();
+        impl_->loadBoard(key);
     }
-
-    auto collect = [](Query& q, std::vector<Candidate>& out) {
-        while (q.step()) out.push_back({q.integer(0), q.integer(1), q.text(2), q.text(3)});
-    };
-
-    std::vector<Candidate> rows;
-    {
-        Query q(conn, kTop);
-        q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, shape.top);
-        collect(q, rows);
-    }
-    std::unordered_set<std::int64_t> shown;
-    for (const auto& r : rows) shown.insert(r.player);
-
-    if (meRanked && !shown.count(me->player)) {
-        // Nearest first on one side: players tied with this one, then those strictly past it.
-        auto neighbours = [&](const char* tiedSql, const char* pastSql) {
-            std::vector<Candidate> side;
-            {
-                Query q(conn, tiedSql);
-                q.bind(1, key.game)
-                    .bind(2, key.board)
-                    .bind(3, key.period)
-                    .bind(4, me->points)
-                    .bind(5, me->player)
-                    .bind(6, shape.around);
-                collect(q, side);
-            }
-            if (static_cast<int>(side.size()) < shape.around) {
-                Query q(conn, pastSql);
-                q.bind(1, key.game)
-                    .bind(2, key.board)
-                    .bind(3, key.period)
-                    .bind(4, me->points)
-                    .bind(5, shape.around - static_cast<int>(side.size()));
-                collect(q, side);
-            }
-            return side;
-        };
-        const std::vector<Candidate> above = neighbours(kAboveTied, kAboveHigher);
-        std::vector<Candidate> below = neighbours(kBelowTied, kBelowLower);
-        for (auto it = above.rbegin(); it != above.rend(); ++it)
-            if (!shown.count(it->player)) rows.push_back(*it);
-        rows.push_back(*me);
-        for (auto& r : below) rows.push_back(std::move(r));
-    }
-
-    RankingView view;
-    std::lock_guard cacheLock(impl_->cacheMutex);
-    const DistinctPoints& points = impl_->distinctPoints(conn, key);
-    auto positionOf = [&](std::int64_t p) { return DistinctPointsIndex::positionOf(points, p); };
-    if (meRanked) view.myPosition = positionOf(me->points);
-    view.rows.reserve(rows.size());
-    for (auto& r : rows)
-        view.rows.push_back(
-            {positionOf(r.points), std::move(r.name), r.points, std::move(r.os), me && r.player == me->player});
-    return view;
+    return impl_->image.view(key, token, shape);
 }
 
 void SqliteRankingStorage::emptyLog() {
+    impl_->waitKept();
     // The writer is held, so its connection is free for the checkpoint.
     std::lock_guard running(impl_->checkpointRunning);
     impl_->truncateLog(*impl_->writer);
 }
 
 void SqliteRankingStorage::checkHealth() {
-    std::shared_lock lock(impl_->rw);
+    {
+        std::lock_guard lock(impl_->queueMutex);
+        if (!impl_->writeFailure.empty())
+            throw StorageUnavailable(impl_->file + " cannot be written: " + impl_->writeFailure);
+    }
     auto lease = impl_->lease();
     Query q(*lease, "SELECT 1 FROM players LIMIT 1");
     q.step();
 }
 
 ResultCounts SqliteRankingStorage::resultCounts(int game) {
-    std::shared_lock lock(impl_->rw);
+    impl_->waitKept();
     auto lease = impl_->lease();
     Query q(*lease, kResultCounts);
     q.bind(1, game);
@@ -575,11 +659,8 @@ ResultCounts SqliteRankingStorage::resultCounts(int game) {
 }
 
 std::optional<std::string> SqliteRankingStorage::nameOf(int game, const std::string& token) {
-    std::shared_lock lock(impl_->rw);
-    auto lease = impl_->lease();
-    Query q(*lease, kFindPlayer);
-    q.bind(1, game).bind(2, std::string_view(token));
-    if (q.step()) return q.text(1);
+    std::shared_lock lock(impl_->imageLock);
+    if (const auto* p = impl_->image.player(impl_->image.playerId(game, token))) return p->name;
     return std::nullopt;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Players and results in one SQLite file in WAL mode. Readers use connections of their own from a
-// small pool; writes are queued to one writer thread that commits whatever has arrived in one
-// transaction; checkpoints run on a thread of their own, and the writer empties the log past a bound.
-// Positions come from an in-memory index of the distinct points of each board in use, built at opening
-// (a new window's on first use) and kept in step with every commit, so this process must be the only
+// Players and results in one SQLite file in WAL mode, with a log of posts beside it. A post is
+// answered once it is in that log and in the in-memory image downloads read (every player, and each
+// board window in use in its order); one writer thread keeps the logged writes in the tables behind,
+// committing whatever has arrived in one transaction, and a start keeps what the log holds beyond
+// them. Checkpoints run on a thread of their own, and the writer empties the -wal file past a bound.
+// The image is built at opening (a new window's on first use), so this process must be the only
 // writer of the file.
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,8 @@ struct SqliteStorageOptions {
     // keep the log traffic, its checkpoints and its syncs small: 1 KiB pages write about a third as
     // many bytes per post as the usual 4 KiB and serve downloads as fast.
     int pageSize = 1024;
+    // The post log's two files take turns past this size, once the other one's posts are all kept.
+    std::int64_t postLogTurnBytes = 16 * 1024 * 1024;
 };
 
 class SqliteRankingStorage final : public RankingStorage {
@@ -41,8 +44,9 @@ public:
                         RankingShape shape = {}) override;
     void checkHealth() override;
 
-    // Copies the whole log back and empties it now, holding writes meanwhile: after a bulk import, so
-    // that serving does not start with the log far past its bound.
+    // Keeps every logged write in the tables, then copies the whole -wal file back and empties it,
+    // holding the tables' writer meanwhile: after a bulk import, so that serving does not start with
+    // the -wal file far past its bound.
     void emptyLog();
 
     ResultCounts resultCounts(int game) override;

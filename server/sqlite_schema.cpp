@@ -34,9 +34,9 @@ CREATE TABLE best(
   PRIMARY KEY(game, board, period, player)) WITHOUT ROWID;
 PRAGMA user_version = 1;
 )sql";
-// Derived from `best` alone, so a missing one is simply built again.
-constexpr const char* kIndexes =
-    "CREATE INDEX IF NOT EXISTS best_order ON best(game, board, period, points DESC, player);";
+// Boards are read in their order from memory, so the order index earlier versions kept (derived from
+// `best` alone, and rebuilt by them when missing) would only cost every post its page writes.
+constexpr const char* kIndexes = "DROP INDEX IF EXISTS best_order;";
 
 struct Table {
     const char* name;

@@ -119,10 +119,20 @@ TEST_F(StoreCheckTest, ANewFileAndASoundOneAreServed) {
     makeStore(100);
     EXPECT_EQ(openError(), "");
     EXPECT_TRUE(checkRankingFile(file_).empty());
-    // A lost index is derived data and simply built again.
-    execSql(file_, "DROP INDEX best_order");
+    // Earlier versions kept an order index of the boards; boards are now ordered in memory, so a file
+    // that has it is served and loses it (it only cost posts their page writes).
+    execSql(file_, "CREATE INDEX best_order ON best(game, board, period, points DESC, player)");
     EXPECT_EQ(openError(), "");
     EXPECT_TRUE(checkRankingFile(file_).empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'best_order'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 // Sets or clears the file system's immutable flag; false where it cannot (no such flag, no right).
