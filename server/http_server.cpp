@@ -681,7 +681,10 @@ int HttpServer::start() {
 
     const int threads = std::max(1, options_.threads);
     for (int i = 0; i < threads; ++i) loop->workers.emplace_back([l = loop.get()] { l->workerLoop(); });
-    loop->thread = std::thread([l = loop.get()] { l->run(); });
+    loop->thread = std::thread([l = loop.get(), started = options_.loopStarted] {
+        if (started) started();
+        l->run();
+    });
     loop_ = std::move(loop);
     return port;
 }

@@ -58,6 +58,8 @@ struct HttpServerOptions {
     // request to the handler on the worker threads. Spares a request that waits on something else (a
     // write committed in the background) the trip through a worker.
     std::function<bool(HttpRequest& request, HttpReply& reply)> quick;
+    // Runs first on the loop thread (to place it on the machine's cores, say).
+    std::function<void()> loopStarted;
 };
 
 class HttpServer {

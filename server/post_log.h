@@ -19,6 +19,10 @@ struct LoggedWrite {
     std::int64_t seq = 0;     // ascending; a score's result row gets it as its id
     std::int64_t player = 0;  // the player's id, given to a new player
     ScoreRecord record;       // a name change uses game, token, name and at
+    // Known only to the process that logged it, never written: the tables hold the player as it
+    // stays, and which of the three boards (bits 0-2: global, day, week) the points may raise.
+    bool playerKept = false;
+    std::uint8_t raised = 0b111;
 };
 
 // A run of writes kept or lost together (all the results of one bulk import, or one post).

@@ -62,13 +62,13 @@ void RankingImage::hold(const BoardKey& key, const std::vector<BoardEntry>& entr
     }
 }
 
-void RankingImage::offer(const BoardKey& key, std::int64_t player, std::int64_t points) {
+bool RankingImage::offer(const BoardKey& key, std::int64_t player, std::int64_t points) {
     auto b = boards_.find(key);
-    if (b == boards_.end()) return;
+    if (b == boards_.end()) return true;
     BoardImage& board = b->second;
     auto [it, added] = board.best.try_emplace(player, points);
     if (!added) {
-        if (it->second >= points) return;
+        if (it->second >= points) return false;
         board.order.erase({-it->second, player});
         auto d = board.distinct.find(it->second);
         if (d != board.distinct.end() && --d->second == 0) board.distinct.erase(d);
@@ -76,6 +76,7 @@ void RankingImage::offer(const BoardKey& key, std::int64_t player, std::int64_t 
     }
     board.order.insert({-points, player});
     ++board.distinct[points];
+    return true;
 }
 
 RankingView RankingImage::view(const BoardKey& key, const std::string& token, RankingShape shape) const {

@@ -54,8 +54,9 @@ public:
     bool holds(const BoardKey& key) const { return boards_.count(key) != 0; }
     // A board read from the file; past days and weeks make room first, global boards stay.
     void hold(const BoardKey& key, const std::vector<BoardEntry>& entries);
-    // A player's best on a held board, kept when higher; boards not held are left alone.
-    void offer(const BoardKey& key, std::int64_t player, std::int64_t points);
+    // A player's best on a held board, kept when higher; boards not held are left alone. False only
+    // when the board is held and the points are not higher.
+    bool offer(const BoardKey& key, std::int64_t player, std::int64_t points);
 
     // The rows of a held board as one reply shows them.
     RankingView view(const BoardKey& key, const std::string& token, RankingShape shape) const;

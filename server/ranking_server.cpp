@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/platform/platform.h"
+#include "server/cores.h"
 #include "server/request_checks.h"
 
 namespace vollary::server {
@@ -141,6 +142,8 @@ RankingServer::RankingServer(RankingStorage& storage, ServerOptions options)
     // Refusals made before any route sees the request are one JSON object too.
     http.refusal = [](int status, const std::string& reason) { return refuse(status, reason); };
     http.quick = [this](HttpRequest& req, HttpReply& respond) { return quick(req, respond); };
+    // The loop answers posts: it keeps off the core the store's background work may take.
+    http.loopStarted = [] { cores::forAnswers(); };
     replyOptions_ = std::make_shared<const ServerOptions>(options_);
     http_ = std::make_unique<HttpServer>(std::move(http), [this](const HttpRequest& req) { return handle(req); });
 }

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
 
+#include "server/cores.h"
 #include "server/post_log.h"
 #include "server/ranking_image.h"
 #include "server/sqlite_handles.h"
@@ -33,11 +36,11 @@ constexpr const char* kUpdatePlayer = "UPDATE players SET name = ?2, os = ?3 WHE
 constexpr const char* kInsertResult =
     "INSERT INTO results(id, player, points, mode, dead, stage, os, ranked, at) "
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-constexpr const char* kBestOf =
-    "SELECT points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3 AND player = ?4";
+// Best-of in one seek: an existing row is only rewritten when the new points are higher.
 constexpr const char* kSetBest =
     "INSERT INTO best(game, board, period, player, points) VALUES(?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT(game, board, period, player) DO UPDATE SET points = excluded.points";
+    "ON CONFLICT(game, board, period, player) DO UPDATE SET points = excluded.points "
+    "WHERE excluded.points > best.points";
 constexpr const char* kFindPlayer = "SELECT id, name, os FROM players WHERE game = ?1 AND token = ?2";
 constexpr const char* kBoardRows = "SELECT player, points FROM best WHERE game = ?1 AND board = ?2 AND period = ?3";
 constexpr const char* kResultCounts =
@@ -60,6 +63,7 @@ constexpr std::int64_t kMaxBehind = 200'000;
 constexpr auto kCatchUpDeadline = std::chrono::seconds(10);
 // After the tables could not be written, the same writes are tried again this much later.
 constexpr auto kRetryWait = std::chrono::milliseconds(200);
+constexpr std::size_t kMaxBatch = 4000;
 
 }  // namespace
 
@@ -89,7 +93,7 @@ struct SqliteRankingStorage::Impl {
     std::mutex queueMutex;
     std::condition_variable queueReady;
     std::condition_variable caughtUp;  // the tables kept more writes
-    std::vector<LoggedWrite> queue;
+    std::deque<LoggedWrite> queue;
     std::int64_t queuedSeq = 0;  // the last number handed to the tables' writer
     std::int64_t keptSeq = 0;    // the last number the tables hold
     std::string writeFailure;    // why the tables cannot be written right now, empty when they can
@@ -99,6 +103,7 @@ struct SqliteRankingStorage::Impl {
     // --- the tables' writer -------------------------------------------------------------------------
 
     void writerLoop() {
+        cores::forBackground();
         std::vector<LoggedWrite> writes;
         for (;;) {
             {
@@ -106,22 +111,24 @@ struct SqliteRankingStorage::Impl {
                 if (writes.empty()) {
                     queueReady.wait(lock, [this] { return stopping || (!queue.empty() && !writerHeld); });
                     if (queue.empty()) return;  // stopping, nothing left
-                    writes.swap(queue);
                 } else {
-                    // The last batch failed: try it again with whatever came since, unless stopping (the
-                    // log keeps it for the next start).
+                    // The last batch failed: try it again, unless stopping (the log keeps it for the next
+                    // start).
                     queueReady.wait_for(lock, kRetryWait, [this] { return stopping; });
                     if (stopping) return;
                     queueReady.wait(lock, [this] { return stopping || !writerHeld; });
                     if (stopping) return;
-                    for (auto& w : queue) writes.push_back(std::move(w));
-                    queue.clear();
                 }
+                // One transaction takes what has arrived, up to a bound that keeps each commit (and what
+                // it adds to the -wal file) small.
+                const std::size_t take = std::min(queue.size(), kMaxBatch - std::min(kMaxBatch, writes.size()));
+                std::move(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(take), std::back_inserter(writes));
+                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(take));
                 writerBusy = true;
             }
             std::string failure;
             try {
-                commit(writes);
+                commit(writes, true);
             } catch (const StorageError& e) {
                 failure = e.what();
             }
@@ -139,25 +146,45 @@ struct SqliteRankingStorage::Impl {
         }
     }
 
-    void commit(const std::vector<LoggedWrite>& writes) {
+    // A write the tables refuse for its own sake (it would fail again), unlike a full or failing disk.
+    static bool refusedForItsOwnSake(int code) {
+        code &= 0xFF;
+        return code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_BUSY && code != SQLITE_NOMEM &&
+               code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_LOCKED;
+    }
+
+    // Keeps the writes in one transaction. `live`: as logged by this process, so what the image knew
+    // of each (an unchanged player, boards it did not raise) spares table reads; a replay has no such
+    // knowledge. A failure of the disk throws, to be tried again; a write refused for its own sake is
+    // left out, alone, and reported.
+    void commit(const std::vector<LoggedWrite>& writes, bool live) {
+        try {
+            commitOnce(writes, live, false);
+            return;
+        } catch (const WriteRefused&) {
+        }
+        commitOnce(writes, live, true);
+    }
+
+    struct WriteRefused : StorageError {
+        using StorageError::StorageError;
+    };
+
+    void commitOnce(const std::vector<LoggedWrite>& writes, bool live, bool eachAlone) {
         Transaction tx(*writer);
         for (const auto& w : writes) {
-            // A savepoint per write, so one the tables refuse does not undo the others.
-            writer->exec("SAVEPOINT job");
+            if (eachAlone) Query(*writer, "SAVEPOINT job").step();
             try {
-                writeOne(w);
-                writer->exec("RELEASE job");
+                writeOne(w, live);
             } catch (const StorageError& e) {
-                writer->exec("ROLLBACK TO job; RELEASE job");
-                const int code = sqlite3_extended_errcode(writer->handle()) & 0xFF;
-                // A full or failing disk stops the whole batch, to be tried again; anything else is this
-                // one write's own fault and would fail again.
-                if (code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_BUSY || code == SQLITE_NOMEM ||
-                    code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
-                    throw;
+                const int code = sqlite3_extended_errcode(writer->handle());
+                if (!refusedForItsOwnSake(code)) throw;
+                if (!eachAlone) throw WriteRefused(e.what());
+                Query(*writer, "ROLLBACK TO job").step();
                 std::fprintf(stderr, "vollary-ranking-server: a logged write (number %lld) cannot be kept in %s: %s\n",
                              static_cast<long long>(w.seq), file.c_str(), e.what());
             }
+            if (eachAlone) Query(*writer, "RELEASE job").step();
         }
         tx.commit();
     }
@@ -187,13 +214,14 @@ struct SqliteRankingStorage::Impl {
         return id;
     }
 
-    void writeOne(const LoggedWrite& w) {
+    void writeOne(const LoggedWrite& w, bool live) {
         const ScoreRecord& r = w.record;
         if (w.kind == LoggedWrite::Kind::Name) {
             writePlayer(w.player, r.game, r.token, r.name, std::nullopt, r.at);
             return;
         }
-        const std::int64_t player = writePlayer(w.player, r.game, r.token, r.name, r.os, r.at);
+        const std::int64_t player =
+            live && w.playerKept ? w.player : writePlayer(w.player, r.game, r.token, r.name, r.os, r.at);
         const bool ranked = r.ranked();
         {
             Query q(*writer, kInsertResult);
@@ -209,12 +237,10 @@ struct SqliteRankingStorage::Impl {
             q.step();
         }
         if (!ranked) return;
-        for (const BoardKey& key : boardsOf(r.game, r.at)) {
-            {
-                Query q(*writer, kBestOf);
-                q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player);
-                if (q.step() && q.integer(0) >= r.points) continue;
-            }
+        const auto keys = boardsOf(r.game, r.at);
+        for (std::size_t b = 0; b < keys.size(); ++b) {
+            if (live && !(w.raised & (1u << b))) continue;
+            const BoardKey& key = keys[b];
             Query q(*writer, kSetBest);
             q.bind(1, key.game).bind(2, key.board).bind(3, key.period).bind(4, player).bind(5, r.points);
             q.step();
@@ -251,6 +277,7 @@ struct SqliteRankingStorage::Impl {
     }
 
     void logLoop() {
+        cores::forAnswers();
         for (;;) {
             std::vector<Pending> batch;
             {
@@ -316,7 +343,7 @@ struct SqliteRankingStorage::Impl {
         loadMissingBoards(batch);
         std::lock_guard exclusive(imageLock);
         for (auto& p : batch)
-            for (const auto& w : p.writes) applyToImage(w);
+            for (auto& w : p.writes) applyToImage(w);
         // Handed over before downloads see the image again, so a board read from the tables afterwards
         // waits for these too.
         {
@@ -328,15 +355,21 @@ struct SqliteRankingStorage::Impl {
         queueReady.notify_one();
     }
 
-    void applyToImage(const LoggedWrite& w) {
+    // Also notes what the tables' writer may skip: a player row that stays as it is, boards not raised.
+    void applyToImage(LoggedWrite& w) {
         const ScoreRecord& r = w.record;
         if (w.kind == LoggedWrite::Kind::Name) {
             image.setPlayer(w.player, r.game, r.token, r.name, std::nullopt);
             return;
         }
+        const RankingImage::Player* before = image.player(w.player);
+        w.playerKept = before && (!r.name || *r.name == before->name) && (!r.os || *r.os == before->os);
         image.setPlayer(w.player, r.game, r.token, r.name, r.os);
         if (!r.ranked()) return;
-        for (const BoardKey& key : boardsOf(r.game, r.at)) image.offer(key, w.player, r.points);
+        const auto keys = boardsOf(r.game, r.at);
+        w.raised = 0;
+        for (std::size_t b = 0; b < keys.size(); ++b)
+            if (image.offer(keys[b], w.player, r.points)) w.raised |= static_cast<std::uint8_t>(1u << b);
     }
 
     // Boards the batch writes to but the image does not hold (a new day or week, a window that fell out)
@@ -377,7 +410,8 @@ struct SqliteRankingStorage::Impl {
     // wholly copied back and grows without end. Past its bound the checkpoint thread holds the writer
     // between two batches, copies back what the passive checkpoints left, waits for the readers of
     // older snapshots and empties the file.
-    std::atomic<int> walPages{0};  // frames in the log after the last commit, from the commit hook
+    std::atomic<int> walPages{0};
+    int pagesAtCheckpoint = 0;  // writer thread only: the log's size when a checkpoint was last asked for  // frames in the log after the last commit, from the commit hook
     int walLimitPages = 0;
     bool writerHeld = false;  // under queueMutex: no batch starts while the log is emptied
     bool writerBusy = false;  // under queueMutex: a batch is being committed
@@ -406,7 +440,11 @@ struct SqliteRankingStorage::Impl {
     static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
         auto* impl = static_cast<Impl*>(self);
         impl->walPages = pages;
-        if (pages >= kCheckpointPages || pages >= impl->walLimitPages) {
+        // A passive checkpoint per so many new pages, not per commit: each one syncs the -wal file.
+        const int since = pages - impl->pagesAtCheckpoint;
+        if (since < 0) impl->pagesAtCheckpoint = 0;  // emptied meanwhile
+        if (since >= kCheckpointPages || pages >= impl->walLimitPages) {
+            impl->pagesAtCheckpoint = pages;
             {
                 std::lock_guard lock(impl->checkpointMutex);
                 impl->checkpointDue = true;
@@ -417,6 +455,7 @@ struct SqliteRankingStorage::Impl {
     }
 
     void checkpointLoop(std::unique_ptr<Connection> conn) {
+        cores::forBackground();
         std::unique_lock lock(checkpointMutex);
         while (!checkpointStopping) {
             checkpointWanted.wait_for(lock, std::chrono::seconds(1),
@@ -489,7 +528,7 @@ struct SqliteRankingStorage::Impl {
             if (w.seq > kept) missing.push_back(w);
         }
         if (!missing.empty()) {
-            commit(missing);
+            commit(missing, false);
             sqlite3_wal_checkpoint_v2(writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         log->restart();
