@@ -23,6 +23,15 @@ const RankingImage::Player* RankingImage::player(std::int64_t id) const {
     return &players_[id];
 }
 
+void RankingImage::reserve(int game, std::size_t players, std::int64_t highestId) {
+    tokens_[game].reserve(players);
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(0, highestId) + 1);
+    if (size > players_.size()) {
+        players_.resize(size);
+        known_.resize(size);
+    }
+}
+
 void RankingImage::setPlayer(std::int64_t id, int game, const std::string& token,
                              const std::optional<std::string>& name, const std::optional<std::string>& os) {
     if (static_cast<std::size_t>(id) >= players_.size()) {
@@ -55,10 +64,18 @@ void RankingImage::hold(const BoardKey& key, const std::vector<BoardEntry>& entr
     }
     BoardImage& board = boards_[key] = BoardImage{};
     board.best.reserve(entries.size());
+    // Inserted in the board's order, each insert walks the path the last one warmed: several times
+    // faster at a million players than in the file's order.
+    std::vector<std::pair<std::int64_t, std::int64_t>> ordered;
+    ordered.reserve(entries.size());
     for (const auto& e : entries) {
         board.best.emplace(e.player, e.points);
-        board.order.insert({-e.points, e.player});
-        ++board.distinct[e.points];
+        ordered.emplace_back(-e.points, e.player);
+    }
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& o : ordered) {
+        board.order.insert(o);
+        ++board.distinct[-o.first];
     }
 }
 

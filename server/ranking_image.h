@@ -47,6 +47,8 @@ public:
     // The id of a player, 0 when there is none.
     std::int64_t playerId(int game, const std::string& token) const;
     const Player* player(std::int64_t id) const;
+    // Room for a game's players up to the highest id, before they are added.
+    void reserve(int game, std::size_t players, std::int64_t highestId);
     // Adds a player under a given id, or changes one: nothing changes that is not given.
     void setPlayer(std::int64_t id, int game, const std::string& token, const std::optional<std::string>& name,
                    const std::optional<std::string>& os);

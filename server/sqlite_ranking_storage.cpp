@@ -251,7 +251,10 @@ struct SqliteRankingStorage::Impl {
     void waitKept() {
         std::unique_lock lock(queueMutex);
         const std::int64_t target = queuedSeq;
-        if (!caughtUp.wait_for(lock, kCatchUpDeadline, [&] { return keptSeq >= target || stopping; }))
+        // A disk that refuses writes fails this at once: a reader waiting here holds every download off.
+        caughtUp.wait_for(lock, kCatchUpDeadline,
+                          [&] { return keptSeq >= target || stopping || !writeFailure.empty(); });
+        if (keptSeq < target && !stopping)
             throw StorageUnavailable(file + " is not keeping up" +
                                      (writeFailure.empty() ? std::string() : ": " + writeFailure));
     }
@@ -311,6 +314,8 @@ struct SqliteRankingStorage::Impl {
                 throw StorageUnavailable(file + " is not keeping up" +
                                          (writeFailure.empty() ? std::string() : ": " + writeFailure));
         }
+        // Before anything is logged, so a batch that cannot be served fails whole.
+        loadMissingBoards(batch);
         // Numbers and new players' ids are given here, in the order the writes are logged and kept.
         const std::int64_t firstPlayer = nextPlayer;
         std::map<std::pair<int, std::string>, std::int64_t> fresh;
@@ -340,7 +345,6 @@ struct SqliteRankingStorage::Impl {
             nextPlayer = firstPlayer;  // nobody holds those ids
             throw;
         }
-        loadMissingBoards(batch);
         std::lock_guard exclusive(imageLock);
         for (auto& p : batch)
             for (auto& w : p.writes) applyToImage(w);
@@ -540,6 +544,12 @@ struct SqliteRankingStorage::Impl {
     // Every player, and the latest window of every board, before the first request: no download waits
     // while a big board is read (a new day's board starts small).
     void loadImage() {
+        {
+            const std::int64_t highest = single("SELECT COALESCE(MAX(id), 0) FROM players");
+            Query q(*writer, "SELECT game, COUNT(*) FROM players GROUP BY game");
+            while (q.step())
+                image.reserve(static_cast<int>(q.integer(0)), static_cast<std::size_t>(q.integer(1)), highest);
+        }
         {
             Query q(*writer, "SELECT id, game, token, name, os FROM players");
             while (q.step())
