@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <future>
 #include <iterator>
 #include <map>
@@ -161,8 +161,7 @@ struct SqliteRankingStorage::Impl {
         try {
             commitOnce(writes, live, false);
             return;
-        } catch (const WriteRefused&) {
-        }
+        } catch (const WriteRefused&) {}
         commitOnce(writes, live, true);
     }
 
@@ -415,7 +414,8 @@ struct SqliteRankingStorage::Impl {
     // between two batches, copies back what the passive checkpoints left, waits for the readers of
     // older snapshots and empties the file.
     std::atomic<int> walPages{0};
-    int pagesAtCheckpoint = 0;  // writer thread only: the log's size when a checkpoint was last asked for  // frames in the log after the last commit, from the commit hook
+    int pagesAtCheckpoint =
+        0;  // writer thread only: the log's size when a checkpoint was last asked for  // frames in the log after the last commit, from the commit hook
     int walLimitPages = 0;
     bool writerHeld = false;  // under queueMutex: no batch starts while the log is emptied
     bool writerBusy = false;  // under queueMutex: a batch is being committed
