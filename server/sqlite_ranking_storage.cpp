@@ -413,9 +413,8 @@ struct SqliteRankingStorage::Impl {
     // wholly copied back and grows without end. Past its bound the checkpoint thread holds the writer
     // between two batches, copies back what the passive checkpoints left, waits for the readers of
     // older snapshots and empties the file.
-    std::atomic<int> walPages{0};
-    int pagesAtCheckpoint =
-        0;  // writer thread only: the log's size when a checkpoint was last asked for  // frames in the log after the last commit, from the commit hook
+    std::atomic<int> walPages{0};  // frames in the log after the last commit, from the commit hook
+    int pagesAtCheckpoint = 0;     // writer thread only: the log's size when a checkpoint was last asked for
     int walLimitPages = 0;
     bool writerHeld = false;  // under queueMutex: no batch starts while the log is emptied
     bool writerBusy = false;  // under queueMutex: a batch is being committed
