@@ -64,17 +64,8 @@ TEST(PostLogFrames, OnlyWholeAscendingFramesAreReadBack) {
     EXPECT_EQ(back[1].record.at, at(std::chrono::year(2024) / 3 / 15));
 }
 
-class PostLogStoreTest : public ::testing::Test {
+class PostLogStoreTest : public RankingFileTest {
 protected:
-    void SetUp() override {
-        dir_ = freshDirectory();
-        file_ = dir_ / "ranking.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     // Runs `work` against the store in a child process that is killed the moment `work` returns, so
     // nothing is written after the last answer. Returns false when the child failed.
     bool killedAfter(const std::function<void(SqliteRankingStorage&)>& work, SqliteStorageOptions options = {}) {
@@ -103,9 +94,6 @@ protected:
         }
         return total;
     }
-
-    std::filesystem::path dir_;
-    std::filesystem::path file_;
 };
 
 ScoreRecord post(const std::string& token, std::int64_t points, const std::string& name = "") {

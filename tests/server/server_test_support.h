@@ -56,6 +56,21 @@ inline std::filesystem::path freshDirectory() {
     return dir;
 }
 
+// A ranking file's path in a fresh directory of its own, removed with everything beside it.
+class RankingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = freshDirectory();
+        file_ = dir_ / "ranking.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+};
+
 enum class Backend { Sqlite, Redis, RedisCluster };
 
 inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {

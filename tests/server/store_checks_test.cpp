@@ -36,16 +36,8 @@ void damage(const std::filesystem::path& file) {
     f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
-class StoreCheckTest : public ::testing::Test {
+class StoreCheckTest : public RankingFileTest {
 protected:
-    void SetUp() override {
-        dir_ = freshDirectory();
-        file_ = dir_ / "ranking.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     // A file with players in it, closed cleanly (the log folded back in).
     void makeStore(int players = 3000) {
         SqliteRankingStorage storage(file_);
@@ -70,8 +62,6 @@ protected:
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
-
-    std::filesystem::path dir_, file_;
 };
 
 TEST_F(StoreCheckTest, FilesThatCannotBeTrustedAreRefusedNamingTheFile) {
