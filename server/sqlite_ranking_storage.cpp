@@ -247,12 +247,13 @@ struct SqliteRankingStorage::Impl {
     }
 
     // Returns once the tables hold every write handed to them so far; throws when they cannot.
-    void waitKept() {
+    // `holdingImage`: the caller holds the image exclusively, so every download waits with it; a disk
+    // that refuses writes then fails this at once instead of at the deadline.
+    void waitKept(bool holdingImage) {
         std::unique_lock lock(queueMutex);
         const std::int64_t target = queuedSeq;
-        // A disk that refuses writes fails this at once: a reader waiting here holds every download off.
         caughtUp.wait_for(lock, kCatchUpDeadline,
-                          [&] { return keptSeq >= target || stopping || !writeFailure.empty(); });
+                          [&] { return keptSeq >= target || stopping || (holdingImage && !writeFailure.empty()); });
         if (keptSeq < target && !stopping)
             throw StorageUnavailable(file + " is not keeping up" +
                                      (writeFailure.empty() ? std::string() : ": " + writeFailure));
@@ -387,7 +388,7 @@ struct SqliteRankingStorage::Impl {
                             missing.push_back(key);
         if (missing.empty()) return;
         std::lock_guard exclusive(imageLock);
-        waitKept();
+        waitKept(true);
         for (const auto& key : missing) loadBoard(key);
     }
 
@@ -672,14 +673,14 @@ RankingView SqliteRankingStorage::ranking(int game, Board board, std::chrono::sy
     // every logged write; no post changes the image meanwhile.
     std::lock_guard exclusive(impl_->imageLock);
     if (!impl_->image.holds(key)) {
-        impl_->waitKept();
+        impl_->waitKept(true);
         impl_->loadBoard(key);
     }
     return impl_->image.view(key, token, shape);
 }
 
 void SqliteRankingStorage::emptyLog() {
-    impl_->waitKept();
+    impl_->waitKept(false);
     // The writer is held, so its connection is free for the checkpoint.
     std::lock_guard running(impl_->checkpointRunning);
     impl_->truncateLog(*impl_->writer);
@@ -697,7 +698,7 @@ void SqliteRankingStorage::checkHealth() {
 }
 
 ResultCounts SqliteRankingStorage::resultCounts(int game) {
-    impl_->waitKept();
+    impl_->waitKept(false);
     auto lease = impl_->lease();
     Query q(*lease, kResultCounts);
     q.bind(1, game);

@@ -156,6 +156,45 @@ TEST_F(StoreCheckTest, AReadOnlyFileIsNamed) {
     EXPECT_NE(error.find(file_.string() + " is read-only"), std::string::npos) << error;
 }
 
+// Posts are answered from the log while the tables cannot be written (here their -wal file is made
+// immutable), the trouble shows in the health check, and the tables catch up once they can be written.
+TEST_F(StoreCheckTest, PostsGoOnWhileTheTablesCannotBeWrittenAndAreKeptOnceTheyCan) {
+    SqliteRankingStorage storage(file_);
+    auto post = [&](const std::string& token, std::int64_t points) {
+        ScoreRecord r;
+        r.token = token;
+        r.points = points;
+        r.mode = "Arcade";
+        r.at = at(std::chrono::year(2024) / 3 / 15);
+        storage.recordScore(r);
+    };
+    post("first", 1);
+    ASSERT_EQ(storage.resultCounts(1).all, 1);
+    const std::filesystem::path wal = file_.string() + "-wal";
+    if (!setImmutable(wal, true)) GTEST_SKIP() << "cannot make the -wal file immutable here";
+    struct Thaw {
+        std::filesystem::path file;
+        ~Thaw() { setImmutable(file, false); }  // also when a check below fails, so the folder can go
+    } thaw{wal};
+    for (int i = 0; i < 50; ++i) post("p" + std::to_string(i), 100 + i);
+    bool reported = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !reported && std::chrono::steady_clock::now() < until;) {
+        try {
+            storage.checkHealth();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } catch (const StorageUnavailable& e) {
+            reported = std::string(e.what()).find(file_.string() + " cannot be written") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(reported);
+    // Downloads are answered from memory meanwhile, with every answered post.
+    EXPECT_EQ(storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), "p49").myPosition, 1);
+    setImmutable(wal, false);
+    EXPECT_EQ(storage.resultCounts(1).all, 51);
+    EXPECT_NO_THROW(storage.checkHealth());
+}
+
 TEST_F(StoreCheckTest, TheProgramExitsWith1OnABadFileAndChecksOnRequest) {
     makeStore(500);
     const std::string db = "--db " + file_.string();
