@@ -85,6 +85,12 @@ private:
 
 constexpr std::uint32_t kMaxFrame = 256u * 1024 * 1024;
 
+void cutBack(int fd, std::int64_t size) {
+    if (::ftruncate(fd, size) != 0) {
+        // Best effort: a disk that refused the write may refuse this too.
+    }
+}
+
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
     throw StorageError(what + " " + path + ": " + std::strerror(errno));
 }
@@ -207,7 +213,12 @@ void PostLog::append(const std::string& frames, std::int64_t lastSeq, std::int64
             ::pwrite(f.fd, frames.data() + done, frames.size() - done, offset_ + static_cast<std::int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            // A torn frame left behind is overwritten by the next append, and never read back.
+            // Whole frames of this append written before the failure must not come back at the next
+            // start: their posts are refused. Cut off here as far as the disk allows; the next append
+            // overwrites them in any case.
+            const int error = errno;
+            if (done > 0) cutBack(f.fd, offset_);
+            errno = error;
             fail("cannot write", f.path);
         }
         done += static_cast<std::size_t>(n);

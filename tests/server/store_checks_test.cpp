@@ -195,6 +195,38 @@ TEST_F(StoreCheckTest, PostsGoOnWhileTheTablesCannotBeWrittenAndAreKeptOnceTheyC
     EXPECT_NO_THROW(storage.checkHealth());
 }
 
+// A post the log cannot take is refused, and nothing of it stays: the next post gets the id it would
+// have had, and the tables and downloads never see it.
+TEST_F(StoreCheckTest, APostTheLogCannotTakeIsRefusedAndLeavesNothing) {
+    SqliteRankingStorage storage(file_);
+    auto post = [&](const std::string& token, std::int64_t points) {
+        ScoreRecord r;
+        r.token = token;
+        r.name = token;
+        r.points = points;
+        r.mode = "Arcade";
+        r.at = at(std::chrono::year(2024) / 3 / 15);
+        storage.recordScore(r);
+    };
+    post("a", 10);
+    const std::filesystem::path log = file_.string() + "-posts0";
+    if (!setImmutable(log, true)) GTEST_SKIP() << "cannot make the post log immutable here";
+    {
+        struct Thaw {
+            std::filesystem::path file;
+            ~Thaw() { setImmutable(file, false); }
+        } thaw{log};
+        EXPECT_THROW(post("b", 20), StorageError);
+    }
+    post("c", 30);
+    EXPECT_EQ(storage.resultCounts(1).all, 2);
+    EXPECT_EQ(storage.nameOf(1, "b"), std::nullopt);
+    const auto view = storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), "c");
+    EXPECT_EQ(view.myPosition, 1);
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[1].name, "a");
+}
+
 TEST_F(StoreCheckTest, TheProgramExitsWith1OnABadFileAndChecksOnRequest) {
     makeStore(500);
     const std::string db = "--db " + file_.string();
