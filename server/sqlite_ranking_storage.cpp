@@ -379,17 +379,25 @@ struct SqliteRankingStorage::Impl {
     // Boards the batch writes to but the image does not hold (a new day or week, a window that fell out)
     // are read from the tables once they hold every earlier write.
     void loadMissingBoards(const std::vector<Pending>& batch) {
-        std::vector<BoardKey> missing;
+        std::vector<BoardKey> keys;
         for (const auto& p : batch)
             for (const auto& w : p.writes)
                 if (w.kind == LoggedWrite::Kind::Score && w.record.ranked())
                     for (const BoardKey& key : boardsOf(w.record.game, w.record.at))
-                        if (!image.holds(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
-                            missing.push_back(key);
-        if (missing.empty()) return;
+                        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        auto missing = [&] {
+            // A download may add a board meanwhile, so the image is asked under its lock.
+            return std::any_of(keys.begin(), keys.end(), [&](const BoardKey& key) { return !image.holds(key); });
+        };
+        {
+            std::shared_lock lock(imageLock);
+            if (!missing()) return;
+        }
         std::lock_guard exclusive(imageLock);
+        if (!missing()) return;
         waitKept(true);
-        for (const auto& key : missing) loadBoard(key);
+        for (const auto& key : keys)
+            if (!image.holds(key)) loadBoard(key);
     }
 
     // With the image held exclusively and the tables caught up.
