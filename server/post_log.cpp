@@ -83,7 +83,7 @@ private:
     const char* end_;
 };
 
-constexpr std::uint32_t kMaxFrame = 256u * 1024 * 1024;
+constexpr std::uint32_t kMaxFrame = kMaxFrameBytes;
 
 void cutBack(int fd, std::int64_t size) {
     if (::ftruncate(fd, size) != 0) {
@@ -96,6 +96,17 @@ void cutBack(int fd, std::int64_t size) {
 }
 
 }  // namespace
+
+std::size_t frameBytes(const std::vector<LoggedWrite>& writes) {
+    std::size_t bytes = 8 + 4;
+    auto maybe = [](const std::optional<std::string>& s) { return 1 + (s ? 4 + s->size() : 0); };
+    for (const auto& e : writes) {
+        const ScoreRecord& r = e.record;
+        bytes += 1 + 8 + 8 + 4 + 4 + r.token.size() + maybe(r.name) + 8 + maybe(r.os) + maybe(r.mode) + 1 + 4 +
+                 r.stage.size() + 8;
+    }
+    return bytes;
+}
 
 std::string encodeFrame(const std::vector<LoggedWrite>& writes) {
     std::string payload;

@@ -25,8 +25,11 @@ struct LoggedWrite {
     std::uint8_t raised = 0b111;
 };
 
-// A run of writes kept or lost together (all the results of one bulk import, or one post).
+// A run of writes kept or lost together (all the results of one bulk import, or one post), and the
+// most one frame may hold: a longer one would not be read back.
 std::string encodeFrame(const std::vector<LoggedWrite>& writes);
+inline constexpr std::size_t kMaxFrameBytes = 256u * 1024 * 1024;
+std::size_t frameBytes(const std::vector<LoggedWrite>& writes);
 // The whole frames at the start of `bytes`, in order; stops at the first that is torn, damaged, or
 // whose numbers do not go on ascending.
 std::vector<LoggedWrite> decodeFrames(const std::string& bytes);

@@ -661,6 +661,10 @@ void SqliteRankingStorage::recordScores(const std::vector<ScoreRecord>& records)
     if (records.empty()) return;
     std::vector<LoggedWrite> writes(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) writes[i].record = records[i];
+    // Kept or lost whole means one frame of the log, and a frame has a bound.
+    if (frameBytes(writes) > kMaxFrameBytes)
+        throw StorageError(std::to_string(records.size()) + " results are too many to keep in one go in " +
+                           impl_->file + "; import them in smaller parts");
     impl_->submit(std::move(writes));
 }
 

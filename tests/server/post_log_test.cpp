@@ -54,6 +54,8 @@ TEST(PostLogFrames, OnlyWholeAscendingFramesAreReadBack) {
     };
     for (const auto& c : cases) EXPECT_EQ(seqs(decodeFrames(c.bytes)), c.read) << c.what;
 
+    EXPECT_EQ(frameBytes({score(2, "b", 20), score(3, "c", 30)}), bulk.size());
+
     const auto back = decodeFrames(bulk);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[1].record.token, "c");
