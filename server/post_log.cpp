@@ -83,8 +83,6 @@ private:
     const char* end_;
 };
 
-constexpr std::uint32_t kMaxFrame = kMaxFrameBytes;
-
 void cutBack(int fd, std::int64_t size) {
     if (::ftruncate(fd, size) != 0) {
         // Best effort: a disk that refused the write may refuse this too.
@@ -143,7 +141,7 @@ std::vector<LoggedWrite> decodeFrames(const std::string& bytes) {
         std::uint32_t size = 0, sum = 0;
         std::memcpy(&size, bytes.data() + at, 4);
         std::memcpy(&sum, bytes.data() + at + 4, 4);
-        if (size == 0 || size > kMaxFrame || bytes.size() - at - 8 < size) break;
+        if (size == 0 || size > kMaxFrameBytes || bytes.size() - at - 8 < size) break;
         const char* payload = bytes.data() + at + 8;
         if (crc32(payload, size) != sum) break;
         Reader r(payload, size);

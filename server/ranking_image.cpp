@@ -4,11 +4,9 @@
 
 namespace vollary::server {
 
-std::vector<BoardKey> boardsOf(int game, std::chrono::system_clock::time_point at) {
-    std::vector<BoardKey> keys;
-    for (Board board : {Board::Global, Board::Day, Board::Week})
-        keys.push_back({game, static_cast<int>(board), periodOf(board, at)});
-    return keys;
+std::array<BoardKey, 3> boardsOf(int game, std::chrono::system_clock::time_point at) {
+    auto key = [&](Board board) { return BoardKey{game, static_cast<int>(board), periodOf(board, at)}; };
+    return {key(Board::Global), key(Board::Day), key(Board::Week)};
 }
 
 std::int64_t RankingImage::playerId(int game, const std::string& token) const {
@@ -34,11 +32,10 @@ void RankingImage::reserve(int game, std::size_t players, std::int64_t highestId
 
 void RankingImage::setPlayer(std::int64_t id, int game, const std::string& token,
                              const std::optional<std::string>& name, const std::optional<std::string>& os) {
+    // Ids come from the file's row ids, so they are dense.
     if (static_cast<std::size_t>(id) >= players_.size()) {
-        // Ids come from the file's row ids, so they are dense: grow by half to keep adding cheap.
-        const std::size_t size = std::max<std::size_t>(id + 1, players_.size() + players_.size() / 2);
-        players_.resize(size);
-        known_.resize(size);
+        players_.resize(id + 1);
+        known_.resize(id + 1);
     }
     Player& p = players_[id];
     if (!known_[id]) {

@@ -4,6 +4,7 @@
 // id up) beside the distinct points (a dense position is the number of distinct higher points plus
 // one). Downloads read only this, so they never wait for the file; posts change it once they are
 // logged. Not locked itself: its owner holds a readers-writer lock around it.
+#include <array>
 #include <cstdint>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
@@ -26,8 +27,8 @@ struct BoardKey {
     auto operator<=>(const BoardKey&) const = default;
 };
 
-// The three boards a ranked result at `at` counts for.
-std::vector<BoardKey> boardsOf(int game, std::chrono::system_clock::time_point at);
+// The three boards a ranked result at `at` counts for: global, day, week.
+std::array<BoardKey, 3> boardsOf(int game, std::chrono::system_clock::time_point at);
 
 // One player's best points on one board.
 struct BoardEntry {

@@ -26,7 +26,6 @@ namespace {
 
 using sqlite::Connection;
 using sqlite::Query;
-using sqlite::ReadTransaction;
 using sqlite::Transaction;
 
 constexpr const char* kInsertPlayer =
@@ -69,7 +68,6 @@ constexpr std::size_t kMaxBatch = 4000;
 
 struct SqliteRankingStorage::Impl {
     std::string file;
-    SqliteStorageOptions options;
     std::unique_ptr<Connection> writer;  // the tables' writer, on its own thread once serving
 
     std::mutex poolMutex;
@@ -247,6 +245,11 @@ struct SqliteRankingStorage::Impl {
     }
 
     // Returns once the tables hold every write handed to them so far; throws when they cannot.
+    // Under queueMutex.
+    StorageUnavailable notKeepingUp() const {
+        return StorageUnavailable(file + " is not keeping up" + (writeFailure.empty() ? "" : ": " + writeFailure));
+    }
+
     // `holdingImage`: the caller holds the image exclusively, so every download waits with it; a disk
     // that refuses writes then fails this at once instead of at the deadline.
     void waitKept(bool holdingImage) {
@@ -254,9 +257,7 @@ struct SqliteRankingStorage::Impl {
         const std::int64_t target = queuedSeq;
         caughtUp.wait_for(lock, kCatchUpDeadline,
                           [&] { return keptSeq >= target || stopping || (holdingImage && !writeFailure.empty()); });
-        if (keptSeq < target && !stopping)
-            throw StorageUnavailable(file + " is not keeping up" +
-                                     (writeFailure.empty() ? std::string() : ": " + writeFailure));
+        if (keptSeq < target && !stopping) throw notKeepingUp();
     }
 
     // --- the log thread -----------------------------------------------------------------------------
@@ -311,8 +312,7 @@ struct SqliteRankingStorage::Impl {
             std::unique_lock lock(queueMutex);
             if (!caughtUp.wait_for(lock, kCatchUpDeadline,
                                    [this] { return queuedSeq - keptSeq <= kMaxBehind || stopping; }))
-                throw StorageUnavailable(file + " is not keeping up" +
-                                         (writeFailure.empty() ? std::string() : ": " + writeFailure));
+                throw notKeepingUp();
         }
         // Before anything is logged, so a batch that cannot be served fails whole.
         loadMissingBoards(batch);
@@ -353,7 +353,7 @@ struct SqliteRankingStorage::Impl {
         {
             std::lock_guard lock(queueMutex);
             for (auto& p : batch)
-                for (auto& w : p.writes) queue.push_back(w);
+                for (auto& w : p.writes) queue.push_back(std::move(w));
             queuedSeq = last;
         }
         queueReady.notify_one();
@@ -595,7 +595,6 @@ struct SqliteRankingStorage::Impl {
 SqliteRankingStorage::SqliteRankingStorage(const std::filesystem::path& file, SqliteStorageOptions options)
     : impl_(std::make_unique<Impl>()) {
     impl_->file = file.string();
-    impl_->options = options;
     impl_->writer = std::make_unique<Connection>(impl_->file, true);
     prepareSchema(*impl_->writer, options.pageSize);
     try {

@@ -18,11 +18,7 @@ LoggedWrite score(std::int64_t seq, const std::string& token, std::int64_t point
     LoggedWrite w;
     w.seq = seq;
     w.player = seq;
-    w.record.token = token;
-    w.record.name = "N " + token;
-    w.record.points = points;
-    w.record.mode = "Arcade";
-    w.record.at = at(std::chrono::year(2024) / 3 / 15);
+    w.record = arcadeResult(token, points, "N " + token);
     return w;
 }
 
@@ -99,13 +95,8 @@ protected:
 };
 
 ScoreRecord post(const std::string& token, std::int64_t points, const std::string& name = "") {
-    ScoreRecord r;
-    r.token = token;
-    if (!name.empty()) r.name = name;
-    r.points = points;
+    ScoreRecord r = arcadeResult(token, points, name.empty() ? std::nullopt : std::optional<std::string>(name));
     r.os = "linux";
-    r.mode = "Arcade";
-    r.at = at(std::chrono::year(2024) / 3 / 15);
     return r;
 }
 
@@ -121,7 +112,10 @@ TEST_F(PostLogStoreTest, EveryAnsweredPostSurvivesAKillRightAfterItsAnswer) {
                                                 if (!failure) ++answered;
                                             });
         storage.setName(1, "p7", "Renamed");
-        while (answered < kPosts) std::this_thread::yield();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < kPosts)
+            if (std::chrono::steady_clock::now() > until) throw std::runtime_error("posts not answered in time");
+            else std::this_thread::yield();
     }));
     SqliteRankingStorage storage(file_);
     EXPECT_EQ(storage.resultCounts(1).all, 200 + kPosts);

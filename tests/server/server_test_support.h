@@ -56,6 +56,18 @@ inline std::filesystem::path freshDirectory() {
     return dir;
 }
 
+// An arcade result on 2024-03-15, the day the store tests keep to.
+inline ScoreRecord arcadeResult(std::string token, std::int64_t points,
+                                std::optional<std::string> name = std::nullopt) {
+    ScoreRecord r;
+    r.token = std::move(token);
+    r.name = std::move(name);
+    r.points = points;
+    r.mode = "Arcade";
+    r.at = at(std::chrono::year(2024) / 3 / 15);
+    return r;
+}
+
 // A ranking file's path in a fresh directory of its own, removed with everything beside it.
 class RankingFileTest : public ::testing::Test {
 protected:

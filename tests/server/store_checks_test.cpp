@@ -139,6 +139,18 @@ bool setImmutable(const std::filesystem::path& file, bool on) {
     return ok;
 }
 
+// A file made immutable for as long as this lives, also when a check fails, so the folder can go.
+struct Frozen {
+    explicit Frozen(std::filesystem::path f) : file(std::move(f)), held(setImmutable(file, true)) {}
+    ~Frozen() {
+        if (held) setImmutable(file, false);
+    }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+    std::filesystem::path file;
+    bool held;
+};
+
 TEST_F(StoreCheckTest, AReadOnlyFileIsNamed) {
     makeStore(10);
     // Root writes a file whatever its mode, but not an immutable one.
@@ -160,23 +172,11 @@ TEST_F(StoreCheckTest, AReadOnlyFileIsNamed) {
 // immutable), the trouble shows in the health check, and the tables catch up once they can be written.
 TEST_F(StoreCheckTest, PostsGoOnWhileTheTablesCannotBeWrittenAndAreKeptOnceTheyCan) {
     SqliteRankingStorage storage(file_);
-    auto post = [&](const std::string& token, std::int64_t points) {
-        ScoreRecord r;
-        r.token = token;
-        r.points = points;
-        r.mode = "Arcade";
-        r.at = at(std::chrono::year(2024) / 3 / 15);
-        storage.recordScore(r);
-    };
-    post("first", 1);
+    storage.recordScore(arcadeResult("first", 1));
     ASSERT_EQ(storage.resultCounts(1).all, 1);
-    const std::filesystem::path wal = file_.string() + "-wal";
-    if (!setImmutable(wal, true)) GTEST_SKIP() << "cannot make the -wal file immutable here";
-    struct Thaw {
-        std::filesystem::path file;
-        ~Thaw() { setImmutable(file, false); }  // also when a check below fails, so the folder can go
-    } thaw{wal};
-    for (int i = 0; i < 50; ++i) post("p" + std::to_string(i), 100 + i);
+    std::optional<Frozen> wal(std::in_place, file_.string() + "-wal");
+    if (!wal->held) GTEST_SKIP() << "cannot make the -wal file immutable here";
+    for (int i = 0; i < 50; ++i) storage.recordScore(arcadeResult("p" + std::to_string(i), 100 + i));
     bool reported = false;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          !reported && std::chrono::steady_clock::now() < until;) {
@@ -190,7 +190,7 @@ TEST_F(StoreCheckTest, PostsGoOnWhileTheTablesCannotBeWrittenAndAreKeptOnceTheyC
     EXPECT_TRUE(reported);
     // Downloads are answered from memory meanwhile, with every answered post.
     EXPECT_EQ(storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), "p49").myPosition, 1);
-    setImmutable(wal, false);
+    wal.reset();
     EXPECT_EQ(storage.resultCounts(1).all, 51);
     EXPECT_NO_THROW(storage.checkHealth());
 }
@@ -199,26 +199,13 @@ TEST_F(StoreCheckTest, PostsGoOnWhileTheTablesCannotBeWrittenAndAreKeptOnceTheyC
 // have had, and the tables and downloads never see it.
 TEST_F(StoreCheckTest, APostTheLogCannotTakeIsRefusedAndLeavesNothing) {
     SqliteRankingStorage storage(file_);
-    auto post = [&](const std::string& token, std::int64_t points) {
-        ScoreRecord r;
-        r.token = token;
-        r.name = token;
-        r.points = points;
-        r.mode = "Arcade";
-        r.at = at(std::chrono::year(2024) / 3 / 15);
-        storage.recordScore(r);
-    };
-    post("a", 10);
-    const std::filesystem::path log = file_.string() + "-posts0";
-    if (!setImmutable(log, true)) GTEST_SKIP() << "cannot make the post log immutable here";
+    storage.recordScore(arcadeResult("a", 10, "a"));
     {
-        struct Thaw {
-            std::filesystem::path file;
-            ~Thaw() { setImmutable(file, false); }
-        } thaw{log};
-        EXPECT_THROW(post("b", 20), StorageError);
+        const Frozen log(file_.string() + "-posts0");
+        if (!log.held) GTEST_SKIP() << "cannot make the post log immutable here";
+        EXPECT_THROW(storage.recordScore(arcadeResult("b", 20, "b")), StorageError);
     }
-    post("c", 30);
+    storage.recordScore(arcadeResult("c", 30, "c"));
     EXPECT_EQ(storage.resultCounts(1).all, 2);
     EXPECT_EQ(storage.nameOf(1, "b"), std::nullopt);
     const auto view = storage.ranking(1, Board::Global, at(std::chrono::year(2024) / 3 / 15), "c");
