@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/adventure/obstacle_shuffle_bag.h"
-#include "game/flight/forward_motion.h"
+#include "game/bird/forward_motion.h"
 
 namespace vollary {
 

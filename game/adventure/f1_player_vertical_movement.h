@@ -3,7 +3,7 @@
 // bird already rises at maxVerticalVelocity or faster, a flap above maxAltitude stops its vertical
 // motion, and with lookToWhereIGo the bird's first child looks along its flight instead of the
 // bird tilting with its vertical speed. The flap input and the pitch rule are FlapControl's.
-#include "game/flight/flap_control.h"
+#include "game/bird/flap_control.h"
 
 namespace vollary {
 

@@ -6,7 +6,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/light.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/forward_motion.h"
+#include "game/bird/forward_motion.h"
 #include "game/flight/gui_energy_manager.h"
 #include "game/records/achievement_manager.h"
 #include "game/shell/siblings.h"

@@ -4,7 +4,7 @@
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 
 namespace vollary {
 

@@ -2,7 +2,7 @@
 // The arcade run's forward motion: moves the bird along +x at a rising speed, streams segments
 // drawn at random ahead of it, counts the tubes passed, and crashes the bird on any contact but a
 // power-up (the shared rules are ForwardMotion's).
-#include "game/flight/forward_motion.h"
+#include "game/bird/forward_motion.h"
 
 namespace vollary {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The arcade bird's flaps and pitch: a key, a click or a new touch adds an upward kick to the
 // vertical speed and chirps; with the pitch option on, the bird tilts with its vertical speed.
-#include "game/flight/flap_control.h"
+#include "game/bird/flap_control.h"
 
 namespace vollary {
 

@@ -4,7 +4,7 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
-#include "game/flight/forward_motion.h"
+#include "game/bird/forward_motion.h"
 #include "game/shell/settings_keys.h"
 
 namespace vollary {

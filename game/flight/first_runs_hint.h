@@ -7,7 +7,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/component.h"
-#include "game/flight/forward_motion.h"
+#include "game/bird/forward_motion.h"
 
 namespace vollary {
 

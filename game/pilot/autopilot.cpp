@@ -7,8 +7,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/runtime/engine.h"
 #include "game/adventure/f1_player_vertical_movement.h"
-#include "game/flight/flap_control.h"
-#include "game/flight/forward_motion.h"
+#include "game/bird/flap_control.h"
+#include "game/bird/forward_motion.h"
 #include "game/shell/siblings.h"
 
 namespace vollary {

@@ -5,7 +5,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
-#include "game/flight/bird_body.h"
+#include "game/bird/bird_body.h"
 #include "game/prototype/light_changer.h"
 #include "game/shell/siblings.h"
 

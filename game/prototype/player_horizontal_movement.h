@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scene/world.h"
-#include "game/flight/segment_chain.h"
+#include "game/bird/segment_chain.h"
 
 namespace vollary {
 

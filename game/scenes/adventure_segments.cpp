@@ -9,7 +9,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 #include "game/scenes/adventure_layout.h"
 #include "game/scenes/flight_scene_kit.h"
 

@@ -16,7 +16,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 #include "game/prototype/light_changer.h"
 #include "game/prototype/main_camera_follower.h"
 #include "game/prototype/player_horizontal_movement.h"

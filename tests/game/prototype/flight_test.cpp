@@ -4,7 +4,7 @@
 
 #include "engine/gui/gui.h"
 #include "engine/render/camera.h"
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 #include "game/prototype/main_camera_follower.h"
 #include "tests/game/prototype/prototype_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"

@@ -1,4 +1,4 @@
-#include "game/flight/play_cheep.h"
+#include "game/bird/play_cheep.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/runtime/engine.h"

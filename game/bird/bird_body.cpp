@@ -1,4 +1,4 @@
-#include "game/flight/bird_body.h"
+#include "game/bird/bird_body.h"
 
 #include "engine/physics/rigid_body.h"
 

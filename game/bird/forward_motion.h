@@ -18,7 +18,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/material.h"
 #include "engine/scene/world.h"
-#include "game/flight/segment_chain.h"
+#include "game/bird/segment_chain.h"
 #include "game/shell/pausable.h"
 #include "game/shell/siblings.h"
 

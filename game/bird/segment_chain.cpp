@@ -1,6 +1,6 @@
-#include "game/flight/segment_chain.h"
+#include "game/bird/segment_chain.h"
 
-#include "game/flight/level_end_position.h"
+#include "game/bird/level_end_position.h"
 
 namespace vollary {
 

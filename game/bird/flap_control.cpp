@@ -1,11 +1,11 @@
-#include "game/flight/flap_control.h"
+#include "game/bird/flap_control.h"
 
 #include <algorithm>
 
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
-#include "game/flight/forward_motion.h"
-#include "game/flight/play_cheep.h"
+#include "game/bird/forward_motion.h"
+#include "game/bird/play_cheep.h"
 #include "game/shell/settings_keys.h"
 
 namespace vollary {

@@ -21,7 +21,7 @@
 // A twin passes its mode table to its base and declares all its fields, base ones included, in
 // its own VOLLARY_COMPONENT list, in the order its dump shows them. Each twin checks its class name
 // against its mode table with a static_assert next to its class.
-#include "game/flight/bird_body.h"
-#include "game/flight/flap_control.h"
-#include "game/flight/forward_motion.h"
-#include "game/flight/segment_chain.h"
+#include "game/bird/bird_body.h"
+#include "game/bird/flap_control.h"
+#include "game/bird/forward_motion.h"
+#include "game/bird/segment_chain.h"
