@@ -129,6 +129,7 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
         device_ = makeNullAudioDevice();
         return false;
     }
+    if (suspended_) device->setSuspended(true);
     std::lock_guard lock(mutex_);
     device_ = std::move(device);
     pulled_ = device_->pullsAudio();
@@ -147,6 +148,13 @@ void AudioSystem::closeDevice() {
     std::lock_guard lock(mutex_);
     device_ = makeNullAudioDevice();
     pulled_ = false;
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    // Outside the mixer's lock: the device may wait for a callback that is waiting for that lock.
+    if (device_) device_->setSuspended(suspended);
 }
 
 bool AudioSystem::deviceOpen() const {

@@ -60,6 +60,11 @@ public:
     bool openDevice(std::unique_ptr<AudioDevice> device);
     void closeDevice();
     bool deviceOpen() const;
+    // While the player looks away (the engine calls it when the window or page loses and regains
+    // the focus) the device stops; sources keep their places and go on from there. Kept across a
+    // later openDevice.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
 
     // ---- Playback ----
     // Once per frame: applies the sources' settings and moves the headless clock.
@@ -104,6 +109,7 @@ private:
     bool pulled_ = false;  // a device drives the cursors
 
     std::unique_ptr<AudioDevice> device_;
+    bool suspended_ = false;
     std::thread preload_;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
-// Per-frame input: keys, mouse button 0, touches, typed text, the virtual button "Jump" and
-// the axis "Vertical". Positions are pixels from the top-left corner of the screen.
+// Per-frame input: keys, mouse buttons, touches, typed text, game controllers, whether the game
+// has the player's attention (window focus, a visible page), the virtual buttons "Jump", "Flap",
+// "Back" and "Pause" and the axis "Vertical". Positions are pixels from the top-left corner of the
+// screen. Everything a platform reports arrives here as a queued event, so a run's input is the
+// list of events of its frames.
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -70,6 +73,36 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 std::optional<TouchPhase> touchPhaseFromName(std::string_view name);
 std::string_view touchPhaseName(TouchPhase phase);
 
+// Controller buttons, named by their place on the pad (A is the lower face button). Every attached
+// controller feeds the same buttons. The last six are not fed: they follow the axes (a stick pushed
+// past half way, a trigger pulled past half way, released again under a third).
+enum class PadButton : int {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    LeftTrigger,
+    RightTrigger,
+    Count
+};
+// Sticks from -1 to 1 (y positive down, as controllers report it); triggers from 0 to 1.
+enum class PadAxis : int { LeftX, LeftY, LeftTrigger, RightTrigger, Count };
+std::optional<PadButton> padButtonFromName(std::string_view name);
+std::string_view padButtonName(PadButton button);
+std::optional<PadAxis> padAxisFromName(std::string_view name);
+
 struct Touch {
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -100,8 +133,30 @@ public:
     // Text typed this frame (UTF-8), and backspaces typed this frame.
     const std::string& typedText() const { return typed_; }
 
-    // "Jump": space, Shift, both Ctrl keys and the right mouse button. Unknown names read as not
-    // pressed.
+    // Controllers: any attached one (see PadButton for the derived stick and trigger buttons).
+    bool padButtonDown(PadButton b) const { return pad_[padIdx(b)].down; }
+    bool padButton(PadButton b) const { return pad_[padIdx(b)].held; }
+    bool padButtonUp(PadButton b) const { return pad_[padIdx(b)].up; }
+    float padAxis(PadAxis a) const { return axes_[static_cast<size_t>(a)]; }
+
+    // The player's attention: false while the window has no focus, is minimised or the page is
+    // hidden. focusLost() is true in a frame whose events took the focus away (also when it came
+    // back within the same frame), focusGained() in one whose events gave it back.
+    bool hasFocus() const { return focus_; }
+    bool focusLost() const { return focusLost_; }
+    bool focusGained() const { return focusGained_; }
+
+    // The keys the player chose for flapping and for the light (Space and Shift unless set).
+    Key flapKey() const { return flapKey_; }
+    Key lightKey() const { return lightKey_; }
+    void setFlapKey(Key k) { flapKey_ = k; }
+    void setLightKey(Key k) { lightKey_ = k; }
+    static constexpr Key kDefaultFlapKey = Key::Space;
+    static constexpr Key kDefaultLightKey = Key::Shift;
+
+    // "Jump" (lights the scene): the flap and light keys, both Ctrl keys, the right mouse button,
+    // the controller's A and either trigger. "Flap": the flap key and A. "Back": Escape and B.
+    // "Pause": Escape, B and Start. Unknown names read as not pressed.
     bool buttonDown(std::string_view name) const;
     bool button(std::string_view name) const;
     bool buttonUp(std::string_view name) const;
@@ -119,6 +174,14 @@ public:
     void wheel(float delta);
     void touch(int id, TouchPhase phase, glm::vec2 at);
     void type(std::string_view utf8);
+    void pressPad(PadButton b);
+    void releasePad(PadButton b);
+    void movePadAxis(PadAxis a, float value);
+    // The window or page gained or lost the player's attention.
+    void setFocus(bool hasFocus);
+    // Releases everything held (keys, mouse buttons, controller buttons and axes), as events; for a
+    // window that loses the focus while keys are down, or a controller that is unplugged.
+    void releaseAll();
 
     // Turns the queued events into this frame's state.
     void beginFrame(float dt);
@@ -128,13 +191,16 @@ private:
         bool down = false, held = false, up = false;
     };
     static size_t idx(Key k) { return static_cast<size_t>(k); }
+    static size_t padIdx(PadButton b) { return static_cast<size_t>(b); }
+    bool keyOrPad(bool (Input::*key)(Key) const, bool (Input::*pad)(PadButton) const, std::string_view name) const;
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
     struct Event {
-        enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text } kind = KeyDown;
+        enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, PadDown, PadUp, PadMove, Focus } kind =
+            KeyDown;
         Key key = Key::Space;
         glm::vec2 at{0.f};
         float value = 0;
-        int id = 0;  // touch id, or mouse button
+        int id = 0;  // touch id, mouse button, controller button or axis; Focus: 1 gained, 0 lost
         TouchPhase phase = TouchPhase::Began;
         std::string text;
     };
@@ -146,6 +212,10 @@ private:
     std::string typed_;
     std::vector<Event> queue_;
     float vertical_ = 0;
+    std::array<KeyState, static_cast<size_t>(PadButton::Count)> pad_{};
+    std::array<float, static_cast<size_t>(PadAxis::Count)> axes_{};
+    bool focus_ = true, focusLost_ = false, focusGained_ = false;
+    Key flapKey_ = kDefaultFlapKey, lightKey_ = kDefaultLightKey;
 };
 
 }  // namespace vollary

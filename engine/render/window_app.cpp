@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <map>
 #include <unordered_map>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -73,6 +75,110 @@ std::optional<Key> mapKey(SDL_Keycode k) {
             return std::nullopt;
     }
 }
+
+std::optional<PadButton> mapPadButton(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<PadAxis> mapPadAxis(Uint8 a) {
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The attached controllers (SDL's game controller API, with the mapping database SDL ships), opened
+// as they are plugged in and closed as they go. Every controller feeds the same buttons; a
+// controller unplugged with buttons down lets them go.
+class Controllers {
+public:
+    ~Controllers() {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+    }
+    void added(int deviceIndex, Log& log) {
+        SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+        if (!c) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(c);  // already open (SDL reports the ones present at start twice)
+            return;
+        }
+        pads_[id].controller = c;
+        const char* name = SDL_GameControllerName(c);
+        log.write(std::string("Controller connected: ") + (name ? name : "unnamed"));
+    }
+    void removed(SDL_JoystickID id, Input& in, Log& log) {
+        auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        for (size_t b = 0; b < it->second.held.size(); ++b)
+            if (it->second.held[b] && !heldElsewhere(id, b)) in.releasePad(static_cast<PadButton>(b));
+        for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a) in.movePadAxis(static_cast<PadAxis>(a), 0.f);
+        SDL_GameControllerClose(it->second.controller);
+        pads_.erase(it);
+        log.write("Controller disconnected");
+    }
+    void button(SDL_JoystickID id, Uint8 b, bool down, Input& in) {
+        const auto mapped = mapPadButton(b);
+        auto it = pads_.find(id);
+        if (!mapped || it == pads_.end()) return;
+        const size_t i = static_cast<size_t>(*mapped);
+        it->second.held[i] = down;
+        if (down) in.pressPad(*mapped);
+        else if (!heldElsewhere(id, i)) in.releasePad(*mapped);
+    }
+    void axis(SDL_JoystickID id, Uint8 a, Sint16 value, Input& in) {
+        const auto mapped = mapPadAxis(a);
+        if (!mapped || !pads_.count(id)) return;
+        in.movePadAxis(*mapped, static_cast<float>(value) / 32767.f);
+    }
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+    };
+    bool heldElsewhere(SDL_JoystickID id, size_t b) const {
+        for (auto& [other, pad] : pads_)
+            if (other != id && pad.held[b]) return true;
+        return false;
+    }
+    std::map<SDL_JoystickID, Pad> pads_;
+};
 
 bool envFlag(const char* name) {
     const char* v = std::getenv(name);
@@ -151,6 +257,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                      SDL_GetError());
         return 3;
     }
+    // Controllers are a bonus: a machine whose SDL cannot read them still plays.
+    const bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     Window w;
     const char* msaaEnv = std::getenv("VOLLARY_MSAA");
     const int samples = msaaEnv ? std::clamp(std::atoi(msaaEnv), 0, 16) : 4;
@@ -186,6 +294,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     SDL_StartTextInput();
 
     Input& in = engine.input();
+    Controllers pads;
     std::unordered_map<SDL_FingerID, int> fingers;
     int nextFinger = 0;
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
@@ -257,11 +366,29 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                         SDL_GL_GetDrawableSize(w.window, &dw, &dh);
                         SDL_GetWindowSize(w.window, &ww, &wh);
                         engine.platform().setScreenSize(dw, dh);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        // Keys held while the window loses focus would stay down for ever.
-                        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-                            if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
+                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                               ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                               ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                        // Keys held while the window loses focus would stay down for ever; the
+                        // game pauses a flying run and the sound stops.
+                        in.releaseAll();
+                        in.setFocus(false);
+                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        in.setFocus(true);
                     }
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (controllers) pads.added(ev.cdevice.which, engine.log());
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    pads.removed(ev.cdevice.which, in, engine.log());
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    pads.button(ev.cbutton.which, ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN, in);
+                    break;
+                case SDL_CONTROLLERAXISMOTION:
+                    pads.axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, in);
                     break;
                 default:
                     break;

@@ -80,6 +80,8 @@ void Engine::frame(double dt) {
     http_->beginFrame(time_.frame);
     // 1. input
     input_.beginFrame(time_.deltaTime);
+    // Nothing is heard while the player looks away.
+    if (input_.focusLost() || input_.focusGained()) audio_->setSuspended(!input_.hasFocus());
     // 2. scene load
     applySceneLoad();
     // 3. start hooks, then the scene-loaded hook when a scene was built since the last frame

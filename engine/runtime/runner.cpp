@@ -445,6 +445,15 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
             case ScriptEvent::Kind::Dump:
                 wantDump_ = wantDump_ || ev.nth >= 0;
                 break;
+            case ScriptEvent::Kind::Focus:
+                in.setFocus(ev.down);
+                break;
+            case ScriptEvent::Kind::Pad:
+                ev.down ? in.pressPad(ev.padButton) : in.releasePad(ev.padButton);
+                break;
+            case ScriptEvent::Kind::PadAxis:
+                in.movePadAxis(ev.padAxis, ev.value);
+                break;
         }
     }
 }

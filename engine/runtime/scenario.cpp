@@ -27,6 +27,12 @@ std::string_view eventKindName(ScriptEvent::Kind k) {
             return "settings";
         case ScriptEvent::Kind::Dump:
             return "dump";
+        case ScriptEvent::Kind::Focus:
+            return "focus";
+        case ScriptEvent::Kind::Pad:
+            return "pad";
+        case ScriptEvent::Kind::PadAxis:
+            return "padAxis";
     }
     return "?";
 }
@@ -79,9 +85,10 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
         fail(where, "\"frame\" must be a whole number from 0");
     e.frame = static_cast<int>(f->get<long long>());
 
-    static const char* kinds[] = {"key", "mouse", "touch", "click", "text", "set", "settings", "dump"};
+    static const char* kinds[] = {"key", "mouse", "touch", "click", "text",
+                                  "set", "settings", "dump", "focus", "pad", "padAxis"};
     int found = -1;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
         if (j.contains(kinds[i])) {
             if (found >= 0)
                 fail("frame " + std::to_string(e.frame) + ", " + where,
@@ -180,6 +187,36 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
                     continue;
                 fail(where, "setting " + quotedText(k) + " must be a 32-bit whole number or a text");
             }
+            break;
+        }
+        case ScriptEvent::Kind::Focus: {
+            const std::string state = readString(j, "focus", where);
+            if (state != "lost" && state != "gained")
+                fail(where, "\"focus\" must be \"lost\" or \"gained\", not " + quotedText(state));
+            e.down = state == "gained";
+            break;
+        }
+        case ScriptEvent::Kind::Pad: {
+            const std::string name = readString(j, "pad", where);
+            auto b = padButtonFromName(name);
+            if (!b || static_cast<int>(*b) >= static_cast<int>(PadButton::StickUp))
+                fail(where, "unknown controller button " + quotedText(name));
+            e.padButton = *b;
+            const std::string action = readString(j, "action", where);
+            if (action != "down" && action != "up")
+                fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
+            e.down = action == "down";
+            break;
+        }
+        case ScriptEvent::Kind::PadAxis: {
+            const std::string name = readString(j, "padAxis", where);
+            auto a = padAxisFromName(name);
+            if (!a) fail(where, "unknown controller axis " + quotedText(name));
+            e.padAxis = *a;
+            auto v = j.find("value");
+            if (v == j.end() || !v->is_number() || v->get<double>() < -1 || v->get<double>() > 1)
+                fail(where, "\"value\" must be a number from -1 to 1");
+            e.value = v->get<float>();
             break;
         }
         case ScriptEvent::Kind::Dump: {

@@ -31,11 +31,14 @@ struct ScriptEventDetail {
 };
 
 struct ScriptEvent {
-    enum class Kind : uint8_t { Key, Mouse, Touch, Click, Text, Set, Settings, Dump };
+    enum class Kind : uint8_t { Key, Mouse, Touch, Click, Text, Set, Settings, Dump, Focus, Pad, PadAxis };
     Kind kind = Kind::Dump;
-    bool down = false;  // key / mouse
+    bool down = false;  // key / mouse / pad; focus: gained
     TouchPhase phase = TouchPhase::Began;
     Key key = Key::Space;
+    PadButton padButton = PadButton::A;
+    PadAxis padAxis = PadAxis::LeftX;
+    float value = 0;  // padAxis
     int frame = 0;
     uint32_t index = 0;  // position in the script, for messages
     int touchId = 0;

@@ -55,7 +55,7 @@ void StartMenuGuiManager::onScreenResized() {
 
 void StartMenuGuiManager::onFrame() {
     Input& in = engine().input();
-    if (in.keyDown(Key::Escape)) {
+    if (in.buttonDown("Back")) {
         if (menu == "Options" || menu == "About" || menu == "Achievements" || menu == "Help" || menu == "Ranking" ||
             menu == "GameMode") {
             if (menu == "Help" && helpTexture) helpTexture->object().setActive(false);
