@@ -28,6 +28,7 @@
 #include "engine/gui/gui.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
+#include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 
 namespace vollary {
@@ -273,6 +274,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     if (samples > 0) glEnable(GL_MULTISAMPLE);
 
     GlRenderer renderer(engine.world());
+    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
+    renderer.setDrawOffsets([&engine](const SceneObject& o) { return engine.physics().drawOffset(o); });
     OverlayTracker overlays(engine.world());
     std::string error;
     if (!renderer.init(false, error)) {

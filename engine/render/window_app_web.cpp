@@ -19,6 +19,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
 #include "engine/render/window_app.h"
+#include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 
 namespace vollary {
@@ -351,6 +352,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     page->engine = &engine;
     page->options = options;
     page->renderer = std::make_unique<GlRenderer>(engine.world());
+    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
+    page->renderer->setDrawOffsets([&engine](const SceneObject& o) { return engine.physics().drawOffset(o); });
     page->overlays = std::make_unique<OverlayTracker>(engine.world());
     std::string error;
     if (!page->renderer->init(true, error)) {
