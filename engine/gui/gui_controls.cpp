@@ -49,13 +49,16 @@ bool Gui::button(std::string_view text, const GuiStyle& style, const GuiOptions&
     if (m.layoutPass) return false;
     const GuiRect r = m.screenRect(idx);
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("button", text), r, idx >= 0, hover, active);
-    const GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    const std::string key = m.keyFor("button", text);
+    const bool focused = idx >= 0 && m.focusable(key, "button", r);
+    const bool clicked = m.interact(key, r, idx >= 0, hover, active);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
         m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+        if (focused) m.drawFocusRing(r, style);
     }
-    m.record("button", text, r, style, st);
+    m.record("button", text, r, style, st).focused = focused;
     return clicked;
 }
 
@@ -74,17 +77,28 @@ bool Gui::toggle(bool value, std::string_view text, const GuiStyle& style, const
     if (m.layoutPass) return value;
     const GuiRect r = m.screenRect(idx);
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("toggle", text), r, idx >= 0, hover, active);
+    const std::string key = m.keyFor("toggle", text);
+    const bool focused = idx >= 0 && m.focusable(key, "toggle", r);
+    const bool clicked = m.interact(key, r, idx >= 0, hover, active);
     const bool now = clicked ? !value : value;
-    GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     if (now) st = static_cast<GuiState>(static_cast<int>(st) + 3);
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
         GuiRect caption = inset(r, style.padding);
         if (const float beside = m.nodes[static_cast<size_t>(idx)].besideW; beside >= 0) caption.w = beside;
-        m.drawText(caption, text, style, style.state(st).textColor);
+        const glm::vec2 end = m.drawText(caption, text, style, style.state(st).textColor);
+        if (focused) {
+            // Round the tick box and its caption, which may stand beside a fixed-size box.
+            const float px = static_cast<float>(style.effectiveFontSize());
+            const float right = std::max(r.right(), end.x);
+            const float bottom = std::max(r.bottom(), end.y + Font::get(style.font).lineHeight(px));
+            m.drawFocusRing({r.x, r.y, right - r.x, bottom - r.y}, style);
+        }
     }
-    m.record("toggle", text, r, style, st).value = now;
+    auto& rec = m.record("toggle", text, r, style, st);
+    rec.value = now;
+    rec.focused = focused;
     return now;
 }
 
@@ -110,6 +124,8 @@ std::string Gui::textField(std::string_view text, int maxLength, const GuiStyle&
         m.focusKey = key;
         m.focusClaimed = true;
     }
+    const bool keyFocused = idx >= 0 && m.focusable(key, "textfield", r);
+    if (keyFocused) m.focusKey = key;
     const bool focused = idx >= 0 && m.focusKey == key;
     if (focused) m.focusSeen = true;
     if (focused && !m.textApplied) {
@@ -140,8 +156,11 @@ std::string Gui::textField(std::string_view text, int maxLength, const GuiStyle&
             const float x = out.empty() ? std::round(content.x) : end.x;
             m.drawSolid({x + 1, end.y, std::max(1.f, std::round(px / 12.f)), lh}, style.state(st).textColor);
         }
+        if (keyFocused) m.drawFocusRing(r, style);
     }
-    m.record("textfield", out, r, style, st).value = out;
+    auto& rec = m.record("textfield", out, r, style, st);
+    rec.value = out;
+    rec.focused = keyFocused;
     return out;
 }
 
@@ -209,6 +228,7 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
     const GuiRect r = m.screenRect(idx);
     int result = selected;
     std::vector<GuiControlRecord::Cell> cells;
+    int focusedCell = -1;
     const std::string key = m.keyFor("grid", "");
     if (idx >= 0) {
         const Node& node = m.nodes[static_cast<size_t>(idx)];
@@ -217,8 +237,11 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             const GuiRect cell{r.x + static_cast<float>(col) * (node.cellW + node.gapX),
                                r.y + static_cast<float>(row) * (node.cellH + node.gapY), node.cellW, node.cellH};
             bool hover = false, active = false;
-            if (m.interact(key + "\x1f" + std::to_string(i), cell, true, hover, active)) result = static_cast<int>(i);
-            GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+            const std::string cellKey = key + "\x1f" + std::to_string(i);
+            const bool focused = m.focusable(cellKey, "cell", cell);
+            if (focused) focusedCell = static_cast<int>(i);
+            if (m.interact(cellKey, cell, true, hover, active)) result = static_cast<int>(i);
+            GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
             if (static_cast<int>(i) == selected) st = static_cast<GuiState>(static_cast<int>(st) + 3);
             const bool isLocked = i < locked.size() && locked[i];
             const glm::vec4 tint = isLocked ? kLockedTint : glm::vec4(1);
@@ -226,12 +249,14 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             m.drawImage(cell, style.state(st).background, style.border, tint);
             m.drawText(inset(cell, style.padding), captions[i], style, text);
             if (isLocked) drawLockMark(m, cell, captions[i], style, text);
+            if (focused) m.drawFocusRing(cell, style);
             cells.push_back({captions[i], cell, isLocked});
         }
     }
     auto& rec = m.record("grid", "", r, style, GuiState::Normal);
     rec.cells = std::move(cells);
     rec.selected = result;
+    rec.focusedCell = focusedCell;
     rec.value = result;
     return result;
 }
@@ -285,12 +310,15 @@ bool Gui::button(const GuiRect& r, std::string_view text) {
     if (!m.inPass || m.layoutPass) return false;
     const GuiStyle& style = m.skin().button;
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("button", text), r, true, hover, active);
-    const GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    const std::string key = m.keyFor("button", text);
+    const bool focused = m.focusable(key, "button", r);
+    const bool clicked = m.interact(key, r, true, hover, active);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
     m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+    if (focused) m.drawFocusRing(r, style);
     notLaidOut(m);
-    m.record("button", text, r, style, st);
+    m.record("button", text, r, style, st).focused = focused;
     return clicked;
 }
 

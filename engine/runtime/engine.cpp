@@ -110,7 +110,7 @@ void Engine::frame(double dt) {
     world_.runAfterFrame();
     world_.runCreates();
     // 8. GUI passes
-    gui_->beginFrame(input_, platform_.screenWidth(), platform_.screenHeight());
+    gui_->beginFrame(input_, platform_.screenWidth(), platform_.screenHeight(), time_.deltaTime);
     gui_->beginPass(true);
     world_.runGui();
     gui_->endPass();

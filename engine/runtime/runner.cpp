@@ -449,10 +449,11 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
                 in.setFocus(ev.down);
                 break;
             case ScriptEvent::Kind::Pad:
-                ev.down ? in.pressPad(ev.padButton) : in.releasePad(ev.padButton);
+                ev.down ? in.pressPad(static_cast<PadButton>(ev.touchId))
+                        : in.releasePad(static_cast<PadButton>(ev.touchId));
                 break;
             case ScriptEvent::Kind::PadAxis:
-                in.movePadAxis(ev.padAxis, ev.value);
+                in.movePadAxis(static_cast<PadAxis>(ev.touchId), ev.at.x);
                 break;
         }
     }

@@ -201,7 +201,7 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             auto b = padButtonFromName(name);
             if (!b || static_cast<int>(*b) >= static_cast<int>(PadButton::StickUp))
                 fail(where, "unknown controller button " + quotedText(name));
-            e.padButton = *b;
+            e.touchId = static_cast<int>(*b);
             const std::string action = readString(j, "action", where);
             if (action != "down" && action != "up")
                 fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
@@ -212,11 +212,11 @@ ScriptEvent parseEvent(const Json& j, size_t index) {
             const std::string name = readString(j, "padAxis", where);
             auto a = padAxisFromName(name);
             if (!a) fail(where, "unknown controller axis " + quotedText(name));
-            e.padAxis = *a;
+            e.touchId = static_cast<int>(*a);
             auto v = j.find("value");
             if (v == j.end() || !v->is_number() || v->get<double>() < -1 || v->get<double>() > 1)
                 fail(where, "\"value\" must be a number from -1 to 1");
-            e.value = v->get<float>();
+            e.at.x = v->get<float>();
             break;
         }
         case ScriptEvent::Kind::Dump: {

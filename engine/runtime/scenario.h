@@ -36,14 +36,11 @@ struct ScriptEvent {
     bool down = false;  // key / mouse / pad; focus: gained
     TouchPhase phase = TouchPhase::Began;
     Key key = Key::Space;
-    PadButton padButton = PadButton::A;
-    PadAxis padAxis = PadAxis::LeftX;
-    float value = 0;  // padAxis
     int frame = 0;
     uint32_t index = 0;  // position in the script, for messages
-    int touchId = 0;
+    int touchId = 0;  // also the controller button of a pad event and the axis of a padAxis event
     int nth = 0;        // click: which of several matches; dump: -1 for a disabled one
-    glm::vec2 at{0.f};  // mouse / touch
+    glm::vec2 at{0.f};  // mouse / touch; padAxis: the value in x
     std::unique_ptr<ScriptEventDetail> more;
 
     // The event's texts; empty ones for an event without any.
