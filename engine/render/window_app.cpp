@@ -181,6 +181,60 @@ private:
     std::map<SDL_JoystickID, Pad> pads_;
 };
 
+// The virtual controller of a test run: its buttons and axes in the order of SDL's own, so SDL's
+// mapping of virtual controllers reads them as a standard pad.
+SDL_Joystick* gVirtualPad = nullptr;
+
+int virtualButtonIndex(PadButton b) {
+    switch (b) {
+        case PadButton::A:
+            return SDL_CONTROLLER_BUTTON_A;
+        case PadButton::B:
+            return SDL_CONTROLLER_BUTTON_B;
+        case PadButton::X:
+            return SDL_CONTROLLER_BUTTON_X;
+        case PadButton::Y:
+            return SDL_CONTROLLER_BUTTON_Y;
+        case PadButton::Back:
+            return SDL_CONTROLLER_BUTTON_BACK;
+        case PadButton::Start:
+            return SDL_CONTROLLER_BUTTON_START;
+        case PadButton::LeftShoulder:
+            return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case PadButton::RightShoulder:
+            return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case PadButton::DpadUp:
+            return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadButton::DpadDown:
+            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadButton::DpadLeft:
+            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadButton::DpadRight:
+            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        default:
+            return -1;
+    }
+}
+
+void attachVirtualPad() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    if (index < 0) {
+        std::fprintf(stderr, "vollary: cannot attach a virtual controller: %s\n", SDL_GetError());
+        return;
+    }
+    gVirtualPad = SDL_JoystickOpen(index);
+}
+
+void detachVirtualPad() {
+    if (!gVirtualPad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(gVirtualPad);
+    SDL_JoystickClose(gVirtualPad);
+    gVirtualPad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+}
+
 bool envFlag(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0;
@@ -236,6 +290,21 @@ void openExternally(const std::string& url) {
         std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }
 
+bool pressVirtualController(PadButton button, bool down) {
+    const int i = virtualButtonIndex(button);
+    return gVirtualPad && i >= 0 && SDL_JoystickSetVirtualButton(gVirtualPad, i, down ? 1 : 0) == 0;
+}
+
+bool moveVirtualController(PadAxis axis, float value) {
+    if (!gVirtualPad) return false;
+    const int i = axis == PadAxis::LeftX         ? SDL_CONTROLLER_AXIS_LEFTX
+                  : axis == PadAxis::LeftY       ? SDL_CONTROLLER_AXIS_LEFTY
+                  : axis == PadAxis::LeftTrigger ? SDL_CONTROLLER_AXIS_TRIGGERLEFT
+                                                 : SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const auto v = static_cast<Sint16>(std::clamp(value, -1.f, 1.f) * 32767.f);
+    return SDL_JoystickSetVirtualAxis(gVirtualPad, i, v) == 0;
+}
+
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 
@@ -260,6 +329,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     }
     // Controllers are a bonus: a machine whose SDL cannot read them still plays.
     const bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (controllers && options.virtualController) attachVirtualPad();
     Window w;
     const char* msaaEnv = std::getenv("VOLLARY_MSAA");
     const int samples = msaaEnv ? std::clamp(std::atoi(msaaEnv), 0, 16) : 4;
@@ -431,6 +501,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         if (lastFrame) break;
     }
     SDL_StopTextInput();
+    detachVirtualPad();
     return status;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/input.h"
+
 namespace vollary {
 
 class Engine;
@@ -28,11 +30,19 @@ struct WindowOptions {
     std::string title = "Vollary";
     // Wait for the display between frames; screenshots never wait.
     bool vsync = true;
+    // Attaches a virtual game controller through SDL (for tests): pressVirtualController then
+    // presses its buttons, which reach the game the way a real controller's do.
+    bool virtualController = false;
 };
 
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the
 // GL context or the screenshot failed.
 int runWindowed(Engine& engine, const WindowOptions& options);
+
+// Presses or lets go a button, or moves an axis, of the window's virtual controller; false when
+// there is none (WindowOptions::virtualController), or in the browser.
+bool pressVirtualController(PadButton button, bool down);
+bool moveVirtualController(PadAxis axis, float value);
 
 // Opens an address in the system's browser or mail program (a new tab in the browser build).
 void openExternally(const std::string& url);

@@ -1,6 +1,8 @@
 #include "engine/render/window_app_runner.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <iostream>
 
 #include "engine/audio/audio_system.h"
@@ -59,6 +61,14 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     };
     auto shared = std::make_shared<Shared>(std::move(script));
     shared->frames = w.frames;
+    // A test's controller: the script's pad events press the buttons of a virtual SDL controller.
+    if (const char* v = std::getenv("VOLLARY_VIRTUAL_CONTROLLER"); v && std::string_view(v) == "1") {
+        w.virtualController = true;
+        shared->session.padRoute = [](const ScriptEvent& e) {
+            return e.kind == ScriptEvent::Kind::Pad ? pressVirtualController(static_cast<PadButton>(e.touchId), e.down)
+                                                    : moveVirtualController(static_cast<PadAxis>(e.touchId), e.at.x);
+        };
+    }
     w.beforeFrame = [shared](Engine& e, uint64_t frame) {
         if (!shared->failure.empty()) return;
         try {

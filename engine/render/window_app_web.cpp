@@ -318,6 +318,8 @@ EM_JS(void, vollary_open_address, (const char* url), {
 void openExternally(const std::string& url) { vollary_open_address(url.c_str()); }
 
 void markProcessStart() { gProcessStartMs = emscripten_get_now(); }
+bool pressVirtualController(PadButton, bool) { return false; }
+bool moveVirtualController(PadAxis, float) { return false; }
 
 bool pinPageQuality(const std::string& levelName) {
     const auto level = qualityLevelNamed(levelName);

@@ -449,10 +449,12 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
                 in.setFocus(ev.down);
                 break;
             case ScriptEvent::Kind::Pad:
+                if (padRoute && padRoute(ev)) break;
                 ev.down ? in.pressPad(static_cast<PadButton>(ev.touchId))
                         : in.releasePad(static_cast<PadButton>(ev.touchId));
                 break;
             case ScriptEvent::Kind::PadAxis:
+                if (padRoute && padRoute(ev)) break;
                 in.movePadAxis(static_cast<PadAxis>(ev.touchId), ev.at.x);
                 break;
         }

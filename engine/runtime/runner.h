@@ -65,6 +65,9 @@ public:
     // Without a dump to write, no snapshot is taken: a long run would hold the whole world in JSON.
     explicit ScenarioSession(Script script, bool takeSnapshots = true);
     void beforeFrame(Engine& engine, int frame);
+    // Where the script's pad and padAxis events go instead of straight into the input (a window's
+    // virtual controller); an event it returns false for goes into the input.
+    std::function<bool(const ScriptEvent&)> padRoute;
     void afterFrame(Engine& engine, bool lastFrame);
     bool writeDump(const std::string& path) const;
     size_t snapshotCount() const { return snapshots_.size(); }
