@@ -53,7 +53,7 @@ struct AudioSystem::Voice {
     double clipRate = kSampleRate;
     double cursor = 0;  // frames into the clip
     float volume = 1.f, pitch = 1.f;
-    bool loop = false, mute = false;
+    bool loop = false, mute = false, music = false;
     float gain = 0.f;     // the gain actually applied, ramping toward its target
     bool ended = false;   // reached the end of a non-looping clip
     bool fading = false;  // stopped: ramps to silence, then goes
@@ -64,6 +64,7 @@ struct AudioSystem::Voice {
         pitch = std::clamp(s.pitch, 0.f, kMaxPitch);
         loop = s.loop;
         mute = s.mute;
+        music = s.music;
     }
     // Moves the cursor by `frames` clip frames, wrapping or ending.
     void move(double frames) {
@@ -277,6 +278,26 @@ float AudioSystem::masterVolume() const {
     return master_;
 }
 
+void AudioSystem::setMusicVolume(float v) {
+    std::lock_guard lock(mutex_);
+    music_ = std::clamp(v, 0.f, 1.f);
+}
+
+void AudioSystem::setEffectsVolume(float v) {
+    std::lock_guard lock(mutex_);
+    effects_ = std::clamp(v, 0.f, 1.f);
+}
+
+float AudioSystem::musicVolume() const {
+    std::lock_guard lock(mutex_);
+    return music_;
+}
+
+float AudioSystem::effectsVolume() const {
+    std::lock_guard lock(mutex_);
+    return effects_;
+}
+
 // ---- Mixer ----------------------------------------------------------------------
 
 void AudioSystem::mix(float* out, int frames) {
@@ -312,6 +333,7 @@ void AudioSystem::mix(float* out, int frames) {
         const AudioClip& c = *v.clip;
         const size_t len = c.frames();
         const float rampStep = 1.f / kRampFrames;
+        const float bus = v.music ? music_ : effects_;
         for (int f = 0; f < frames; ++f) {
             if (v.ended) break;
             const size_t i0 = static_cast<size_t>(v.cursor);
@@ -323,8 +345,8 @@ void AudioSystem::mix(float* out, int frames) {
             const float r = c.sample(i0, 1) + (c.sample(i1, 1) - c.sample(i0, 1)) * frac;
             if (v.gain < target) v.gain = std::min(target, v.gain + rampStep);
             else if (v.gain > target) v.gain = std::max(target, v.gain - rampStep);
-            out[2 * f] += l * v.gain;
-            out[2 * f + 1] += r * v.gain;
+            out[2 * f] += l * v.gain * bus;
+            out[2 * f + 1] += r * v.gain * bus;
             v.move(step);
         }
         if (v.fading && v.gain <= 0.f) v.ended = true;

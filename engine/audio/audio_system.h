@@ -74,6 +74,11 @@ public:
     void mix(float* stereoOut, int frames);
     void setMasterVolume(float v);
     float masterVolume() const;
+    // The player's two volumes, 0 to 1: sources marked `music`, and every other one.
+    void setMusicVolume(float v);
+    void setEffectsVolume(float v);
+    float musicVolume() const;
+    float effectsVolume() const;
 
     // Resets every source's `plays` count (for a new scene; sources of new scenes start at 0 anyway).
     void beginScene();
@@ -106,6 +111,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Voice>> voices_;
     float master_ = 1.f;
+    float music_ = 1.f, effects_ = 1.f;
     bool pulled_ = false;  // a device drives the cursors
 
     std::unique_ptr<AudioDevice> device_;

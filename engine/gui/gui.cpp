@@ -46,10 +46,18 @@ void Gui::beginFrame(const Input& input, int w, int h, float dt) {
     m.beginNavigation(input);
 }
 
+void Gui::takeKeysThisFrame() { impl_->keysTaken = true; }
+
 void Gui::Impl::beginNavigation(const Input& in) {
     using P = PadButton;
     screenAge += frameDt;
     sliderStep = 0;
+    if (keysTaken) {
+        keysTaken = false;
+        navMove = NavMove::None;
+        navActivate = false;
+        return;
+    }
     const bool wasShown = navShown;
     bool anyKey = false;
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) anyKey = anyKey || in.keyDown(static_cast<Key>(k));

@@ -277,6 +277,12 @@ public:
                       const GuiOptions& options = {});
     int selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiStyle& style,
                       const GuiOptions& options = {}, const std::vector<bool>& locked = {});
+    // A bar from `min` to `max` with a thumb at `value`, as high as a line of the style's text and as
+    // wide as its group: the pointer pressed on it or dragged sets the value; while it has the
+    // focus Left and Right move it by a twentieth of the range. Returns the new value. Drawn with
+    // the button style unless given one; dumped as kind "slider" with the value.
+    float slider(float value, float min, float max, const GuiOptions& options = {});
+    float slider(float value, float min, float max, const GuiStyle& style, const GuiOptions& options = {});
     // A box with the box style's background and `image` fitted (keeping its proportions) in its content.
     void box(const ImageHandle& image, const GuiOptions& options = {});
     void box(const ImageHandle& image, const GuiStyle& style, const GuiOptions& options = {});
@@ -305,6 +311,9 @@ public:
     std::optional<GuiRect> findControlRect(std::string_view caption, std::string_view kind, int nth) const;
     // Whether a text field has the keyboard focus.
     bool hasTextFocus() const;
+    // This frame's keys are the caller's (a screen that waits for a key to bind): they neither
+    // move, show nor activate the focus. Call before the GUI passes of the frame.
+    void takeKeysThisFrame();
     // The caption of the control with the keyboard focus (a grid cell's own caption), none while
     // the focus is not shown.
     std::optional<std::string> focusedCaption() const;

@@ -261,6 +261,53 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
     return result;
 }
 
+float Gui::slider(float value, float min, float max, const GuiOptions& o) {
+    const GuiStyle style = impl_->skin().button;
+    return slider(value, min, max, style, o);
+}
+
+float Gui::slider(float value, float min, float max, const GuiStyle& style, const GuiOptions& opt) {
+    Impl& m = *impl_;
+    if (!m.inPass) return value;
+    if (!(max > min)) return min;
+    value = std::clamp(value, min, max);
+    Node n = m.leafFor("slider", style, opt);
+    const float px = static_cast<float>(style.effectiveFontSize());
+    n.contentW = px * 6;
+    n.contentH = ceilPx(Font::get(style.font).lineHeight(px));
+    n.stretchW = opt.expandWidth.value_or(true) && n.fixedW <= 0;
+    const int idx = m.place(std::move(n));
+    if (m.layoutPass) return value;
+    const GuiRect r = m.screenRect(idx);
+    const std::string key = m.keyFor("slider", "");
+    const bool focused = idx >= 0 && m.focusable(key, "slider", r);
+    bool hover = false, active = false;
+    m.interact(key, r, idx >= 0, hover, active);
+    const GuiRect content = inset(r, style.padding);
+    const float thumbW = std::max(4.f, std::round(content.h * 0.5f));
+    const float trackX = content.x + thumbW / 2, trackW = std::max(1.f, content.w - thumbW);
+    float out = value;
+    if (active && (m.held || m.pressed || m.released))
+        out = min + std::clamp((m.pointer.x - trackX) / trackW, 0.f, 1.f) * (max - min);
+    if (focused && m.sliderStep != 0) out = std::clamp(out + static_cast<float>(m.sliderStep) * (max - min) / 20.f, min, max);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
+    if (idx >= 0) {
+        const glm::vec4 ink = style.state(st).textColor;
+        const float t = (out - min) / (max - min);
+        const float barH = std::max(2.f, std::round(content.h / 6));
+        const float barY = std::round(content.y + (content.h - barH) / 2);
+        const float x = std::round(trackX + t * trackW);
+        m.drawSolid({trackX, barY, trackW, barH}, {ink.r, ink.g, ink.b, ink.a * 0.35f});
+        m.drawSolid({trackX, barY, x - trackX, barH}, Gui::kFocusColour);
+        m.drawSolid({std::round(x - thumbW / 2), content.y, thumbW, content.h}, ink);
+        if (focused) m.drawFocusRing(r, style);
+    }
+    auto& rec = m.record("slider", "", r, style, st);
+    rec.value = out;
+    rec.focused = focused;
+    return out;
+}
+
 void Gui::box(const ImageHandle& image, const GuiOptions& o) {
     const GuiStyle style = impl_->skin().box;
     box(image, style, o);

@@ -115,6 +115,7 @@ struct Gui::Impl {
     glm::vec2 revealBy{0.f};
     int sliderStep = 0;      // -1 or 1: Left or Right on a focused slider
     int windowsOpened = 0;   // in this pass
+    bool keysTaken = false;  // this frame's keys belong to the game
 
     // Interaction carried across frames.
     std::string activeKey;  // the control the pointer went down on

@@ -30,6 +30,7 @@
 #include "engine/render/gl_ui.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
+#include "engine/settings/stored_settings.h"
 
 namespace vollary {
 namespace {
@@ -368,6 +369,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
 
     Input& in = engine.input();
     Controllers pads;
+    bool isFullscreen = options.fullscreen;
+    engine.platform().setFullscreen(isFullscreen);
+    int keptW = options.width, keptH = options.height;
     std::unordered_map<SDL_FingerID, int> fingers;
     int nextFinger = 0;
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
@@ -386,6 +390,13 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     if (ev.key.repeat) break;
+                    // F11 and Alt+Enter switch fullscreen anywhere; the game does not see them.
+                    const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+                    const SDL_Keycode sym = ev.key.keysym.sym;
+                    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+                        if (ev.type == SDL_KEYDOWN) engine.platform().setFullscreen(!engine.platform().fullscreen());
+                        break;
+                    }
                     if (auto k = mapKey(ev.key.keysym.sym)) {
                         if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
                         else in.releaseKey(*k);
@@ -439,6 +450,15 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                         SDL_GL_GetDrawableSize(w.window, &dw, &dh);
                         SDL_GetWindowSize(w.window, &ww, &wh);
                         engine.platform().setScreenSize(dw, dh);
+                        const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
+                        if (options.keepWindowState && !full && ev.window.event == SDL_WINDOWEVENT_RESIZED &&
+                            (ww != keptW || wh != keptH)) {
+                            keptW = ww;
+                            keptH = wh;
+                            engine.settings().setInt(window_keys::Width, ww);
+                            engine.settings().setInt(window_keys::Height, wh);
+                            engine.log().write("Window size kept: " + std::to_string(ww) + "x" + std::to_string(wh));
+                        }
                     } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
@@ -468,6 +488,17 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
             }
         }
         if (!running || engine.platform().quitRequested()) break;
+        // The game (the controls screen) or F11 asked for the other mode.
+        if (const bool want = engine.platform().fullscreen(); want != isFullscreen) {
+            if (SDL_SetWindowFullscreen(w.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+                isFullscreen = want;
+                if (options.keepWindowState) engine.settings().setInt(window_keys::Fullscreen, want ? 1 : 0);
+                engine.log().write(want ? "Fullscreen: on" : "Fullscreen: off");
+            } else {
+                engine.platform().setFullscreen(isFullscreen);
+                engine.log().write(std::string("Fullscreen is not available: ") + SDL_GetError());
+            }
+        }
 
         const auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

@@ -33,6 +33,9 @@ struct WindowOptions {
     // Attaches a virtual game controller through SDL (for tests): pressVirtualController then
     // presses its buttons, which reach the game the way a real controller's do.
     bool virtualController = false;
+    // Stores the window's size when it is resized and whether it is fullscreen when that changes
+    // (window_keys in platform.h), for the next start.
+    bool keepWindowState = false;
 };
 
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the

@@ -8,8 +8,14 @@
 #include "engine/audio/audio_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
+#include "engine/settings/stored_settings.h"
 
 namespace vollary {
+
+namespace {
+// A stored size outside these is not one a player left the window at.
+constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
+}  // namespace
 
 int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     Script script;
@@ -48,6 +54,19 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.width = eo.screenWidth;
     w.height = eo.screenHeight;
     w.fullscreen = o.fullscreen;
+    // A player's window opens as it was left: its size (unless --screen says) and fullscreen.
+    // Screenshots keep their own size.
+    if (o.screenshotPath.empty()) {
+        const StoredSettings& kept = engine->settings();
+        const int kw = kept.getInt(window_keys::Width, 0), kh = kept.getInt(window_keys::Height, 0);
+        if (!o.screenSet && kw >= kMinWindowSide && kh >= kMinWindowSide && kw <= kMaxWindowSide &&
+            kh <= kMaxWindowSide) {
+            w.width = kw;
+            w.height = kh;
+        }
+        if (!o.fullscreen) w.fullscreen = kept.getInt(window_keys::Fullscreen, 0) != 0;
+        w.keepWindowState = true;
+    }
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
     if (o.dtSet) w.fixedStep = o.dt;

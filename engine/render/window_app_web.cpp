@@ -61,6 +61,7 @@ struct Page {
     uint64_t frame = 0;
     AdaptiveQuality quality;
     PadSampler pads;
+    bool fullscreen = false;  // what the page last asked the browser for
 };
 
 void resizeCanvas(Page& p) {
@@ -177,6 +178,14 @@ void lookAway(Page& p, bool runFrameNow) {
     if (runFrameNow) frame(&p);
 }
 
+EM_BOOL onFullscreenChange(int, const EmscriptenFullscreenChangeEvent* e, void* user) {
+    Page& p = *static_cast<Page*>(user);
+    // The browser's own ways out (Escape, F11) count as the player's choice.
+    p.fullscreen = e->isFullscreen;
+    p.engine->platform().setFullscreen(e->isFullscreen);
+    return EM_FALSE;
+}
+
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
     lookAway(*static_cast<Page*>(user), false);
     return EM_FALSE;
@@ -290,6 +299,13 @@ void frame(void* user) {
     if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0)) applyQuality(p);
     p.lastMs = now;
     p.pads.sample(engine.input());
+    // The controls screen asked for the other mode: the browser grants it within the next input
+    // event (a key or a click), as it only lets a player's gesture change it.
+    if (const bool want = engine.platform().fullscreen(); want != p.fullscreen) {
+        p.fullscreen = want;
+        if (want) emscripten_request_fullscreen(kCanvas, EM_TRUE);
+        else emscripten_exit_fullscreen();
+    }
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
     engine.frame(dt);
     const double updated = emscripten_get_now();
@@ -379,6 +395,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onBlur);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onFocus);
     emscripten_set_visibilitychange_callback(page, EM_TRUE, onVisibility);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, page, EM_TRUE, onFullscreenChange);
     vollary_listen_pagehide(page);
 
     // Frames follow the browser's animation frames; the call does not return.

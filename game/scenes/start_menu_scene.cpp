@@ -382,6 +382,7 @@ void buildStartMenuScene(Engine& engine) {
     auto& music = menuObj.addComponent<AudioSource>();
     music.clip = kClipMenuMusic;
     music.loop = true;
+    music.music = true;
     music.volume = 0.6f;
     auto& musicManager = menuObj.addComponent<StarMenuMusicManager>();
     musicManager.loop = &music;

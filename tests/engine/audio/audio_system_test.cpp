@@ -254,7 +254,7 @@ TEST_F(AudioSystemTest, SourceFieldsDumpUnderTheirNames) {
     auto& s = source("Sounds", kClipCrash);
     s.play();
     const Json f = s.fieldsToJson();
-    for (const char* k : {"clip", "volume", "pitch", "loop", "mute", "playOnAwake", "plays", "playing", "time"})
+    for (const char* k : {"clip", "volume", "pitch", "loop", "mute", "playOnAwake", "music", "plays", "playing", "time"})
         EXPECT_TRUE(f.contains(k)) << k;
     std::string error;
     EXPECT_TRUE(s.setField("mute", true, error));

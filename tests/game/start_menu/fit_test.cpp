@@ -121,7 +121,7 @@ TEST_P(StartMenuFits, EveryScreen) {
     open(GetParam().w, GetParam().h);
     expectBirdInView(*engine, GetParam().w, GetParam().h);
     for (const char* screen : {"Main", "GameMode", "SelectLevel", "AventureLauncher", "Options", "About",
-                               "Achievements", "Ranking", "Change my nick"}) {
+                               "Achievements", "Ranking", "Change my nick", "Controls and sound"}) {
         show(screen);
         expectInside(screen);
         for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << screen << ": " << cut;
