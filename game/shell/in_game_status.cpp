@@ -19,6 +19,7 @@ void InGameStatus::onAfterFrame() {
     // A player who switched to another window, minimised it or hid the page finds the run paused;
     // coming back leaves it so, and a stopped or already paused run is left alone.
     if (in.focusLost() && !isGamePaused && runFlies()) {
+        engine().log().write("The run is paused: the game lost the player's attention");
         pause();
         return;
     }

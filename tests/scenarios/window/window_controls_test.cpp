@@ -77,3 +77,44 @@ TEST_F(WindowControls, AVirtualControllerFlapsPausesAndNavigates) {
     EXPECT_EQ(focused(s[2]), "Back to main menu");
     EXPECT_EQ(s[3].at("scene"), "StartMenu") << "A chose the focused button";
 }
+
+namespace {
+
+// Runs one case of window_session.sh (real X input under the virtual X server).
+int session(const TempDir& dir, const std::string& which) {
+    const std::string script = std::string(VOLLARY_SOURCE_DIR) + "/tests/scenarios/window/window_session.sh";
+    return runUnderXvfb("bash '" + script + "' '" + gameBinary() + "' '" + dir.str() + "' " + which,
+                        (dir.path() / (which + ".err")).string());
+}
+
+}  // namespace
+
+TEST_F(WindowControls, ASecondWindowTakingTheFocusPausesAFlyingRun) {
+    EXPECT_EQ(session(dir, "look-away"), 0) << readFile(dir.path() / "look-away.err");
+}
+
+TEST_F(WindowControls, F11FillsTheScreenAndTheNextStartOpensFullscreen) {
+    ASSERT_EQ(session(dir, "f11"), 0) << readFile(dir.path() / "f11.err");
+    const fs::path data = dir.path() / "game", dump = dir.path() / "again.json";
+    const int status = runUnderXvfb("'" + gameBinary() + "' --quiet --frames 3 --data-dir '" + data.string() +
+                                        "' --dump '" + dump.string() + "'",
+                                    (dir.path() / "again.err").string());
+    ASSERT_EQ(status, 0) << readFile(dir.path() / "again.err");
+    const json d = json::parse(readFile(dump));
+    const json& last = d.at("snapshots").back();
+    EXPECT_EQ(last.at("settings").at("Fullscreen"), 1);
+    EXPECT_EQ(last.at("screen"), json::array({2100, 1600})) << "the whole of the virtual screen";
+}
+
+TEST_F(WindowControls, AResizedWindowOpensAtThatSizeNextTime) {
+    ASSERT_EQ(session(dir, "resize"), 0) << readFile(dir.path() / "resize.err");
+    const fs::path data = dir.path() / "game", dump = dir.path() / "again.json";
+    const int status = runUnderXvfb("'" + gameBinary() + "' --quiet --frames 3 --data-dir '" + data.string() +
+                                        "' --dump '" + dump.string() + "'",
+                                    (dir.path() / "again.err").string());
+    ASSERT_EQ(status, 0) << readFile(dir.path() / "again.err");
+    const json d = json::parse(readFile(dump));
+    const json& last = d.at("snapshots").back();
+    EXPECT_EQ(last.at("settings").at("Window width"), 900);
+    EXPECT_EQ(last.at("screen"), json::array({900, 600}));
+}
