@@ -170,8 +170,10 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
 }
 
 namespace {
-// A locked cell keeps its state's look, faded toward the window behind it.
+// A locked cell keeps its state's look, its panel faded toward the window behind it and its
+// caption greyed, but still readable (3:1 or better on the faded panel).
 constexpr glm::vec4 kLockedTint{0.5f, 0.5f, 0.5f, 0.8f};
+constexpr glm::vec4 kLockedTextTint{0.78f, 0.78f, 0.8f, 1.f};
 
 // A padlock of solid rectangles at the right of the cell, inside its padding: a shackle
 // (two posts and a bar) over a body, about half the caption's height, and never over the caption
@@ -245,7 +247,7 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             if (static_cast<int>(i) == selected) st = static_cast<GuiState>(static_cast<int>(st) + 3);
             const bool isLocked = i < locked.size() && locked[i];
             const glm::vec4 tint = isLocked ? kLockedTint : glm::vec4(1);
-            const glm::vec4 text = style.state(st).textColor * tint;
+            const glm::vec4 text = style.state(st).textColor * (isLocked ? kLockedTextTint : glm::vec4(1));
             m.drawImage(cell, style.state(st).background, style.border, tint);
             m.drawText(inset(cell, style.padding), captions[i], style, text);
             if (isLocked) drawLockMark(m, cell, captions[i], style, text);

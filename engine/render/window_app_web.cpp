@@ -48,6 +48,58 @@ std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
     return std::nullopt;
 }
 
+// Controllers through the page's Gamepad API in its standard mapping: the buttons and axes of every
+// connected pad are sampled once a frame and their changes fed to the input like the desktop's.
+struct PadSampler {
+    std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+    std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
+    bool enabled = true;
+
+    void sample(Input& in) {
+        if (!enabled) return;
+        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
+            enabled = false;  // no Gamepad API in this browser
+            return;
+        }
+        // Standard mapping: 0 A, 1 B, 2 X, 3 Y, 4 and 5 the shoulders, 6 and 7 the triggers,
+        // 8 back, 9 start, 12 to 15 the d-pad; axes 0 and 1 the left stick.
+        static constexpr std::pair<int, PadButton> kButtons[] = {
+            {0, PadButton::A},        {1, PadButton::B},         {2, PadButton::X},          {3, PadButton::Y},
+            {4, PadButton::LeftShoulder}, {5, PadButton::RightShoulder}, {8, PadButton::Back}, {9, PadButton::Start},
+            {12, PadButton::DpadUp},  {13, PadButton::DpadDown}, {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}};
+        std::array<bool, static_cast<size_t>(PadButton::Count)> now{};
+        std::array<float, static_cast<size_t>(PadAxis::Count)> axesNow{};
+        const int n = emscripten_get_num_gamepads();
+        for (int i = 0; i < n; ++i) {
+            EmscriptenGamepadEvent g;
+            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+            if (std::strcmp(g.mapping, "standard") != 0) continue;
+            for (auto [index, button] : kButtons)
+                if (index < g.numButtons && g.digitalButton[index]) now[static_cast<size_t>(button)] = true;
+            auto strongest = [](float& into, double v) {
+                if (std::fabs(v) > std::fabs(into)) into = static_cast<float>(v);
+            };
+            if (g.numAxes > 1) {
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftX)], g.axis[0]);
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftY)], g.axis[1]);
+            }
+            if (g.numButtons > 7) {
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftTrigger)], g.analogButton[6]);
+                strongest(axesNow[static_cast<size_t>(PadAxis::RightTrigger)], g.analogButton[7]);
+            }
+        }
+        for (size_t b = 0; b < now.size(); ++b) {
+            if (now[b] == held[b]) continue;
+            now[b] ? in.pressPad(static_cast<PadButton>(b)) : in.releasePad(static_cast<PadButton>(b));
+        }
+        for (size_t a = 0; a < axesNow.size(); ++a)
+            if (axesNow[a] != axes[a]) in.movePadAxis(static_cast<PadAxis>(a), axesNow[a]);
+        held = now;
+        axes = axesNow;
+    }
+};
+
+
 struct Page {
     Engine* engine = nullptr;
     WindowOptions options;
@@ -210,56 +262,6 @@ EM_JS(void, vollary_listen_pagehide, (void* page), {
 });
 // clang-format on
 
-// Controllers through the page's Gamepad API in its standard mapping: the buttons and axes of every
-// connected pad are sampled once a frame and their changes fed to the input like the desktop's.
-struct PadSampler {
-    std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
-    std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
-    bool enabled = true;
-
-    void sample(Input& in) {
-        if (!enabled) return;
-        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
-            enabled = false;  // no Gamepad API in this browser
-            return;
-        }
-        // Standard mapping: 0 A, 1 B, 2 X, 3 Y, 4 and 5 the shoulders, 6 and 7 the triggers,
-        // 8 back, 9 start, 12 to 15 the d-pad; axes 0 and 1 the left stick.
-        static constexpr std::pair<int, PadButton> kButtons[] = {
-            {0, PadButton::A},        {1, PadButton::B},         {2, PadButton::X},          {3, PadButton::Y},
-            {4, PadButton::LeftShoulder}, {5, PadButton::RightShoulder}, {8, PadButton::Back}, {9, PadButton::Start},
-            {12, PadButton::DpadUp},  {13, PadButton::DpadDown}, {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}};
-        std::array<bool, static_cast<size_t>(PadButton::Count)> now{};
-        std::array<float, static_cast<size_t>(PadAxis::Count)> axesNow{};
-        const int n = emscripten_get_num_gamepads();
-        for (int i = 0; i < n; ++i) {
-            EmscriptenGamepadEvent g;
-            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
-            if (std::strcmp(g.mapping, "standard") != 0) continue;
-            for (auto [index, button] : kButtons)
-                if (index < g.numButtons && g.digitalButton[index]) now[static_cast<size_t>(button)] = true;
-            auto strongest = [](float& into, double v) {
-                if (std::fabs(v) > std::fabs(into)) into = static_cast<float>(v);
-            };
-            if (g.numAxes > 1) {
-                strongest(axesNow[static_cast<size_t>(PadAxis::LeftX)], g.axis[0]);
-                strongest(axesNow[static_cast<size_t>(PadAxis::LeftY)], g.axis[1]);
-            }
-            if (g.numButtons > 7) {
-                strongest(axesNow[static_cast<size_t>(PadAxis::LeftTrigger)], g.analogButton[6]);
-                strongest(axesNow[static_cast<size_t>(PadAxis::RightTrigger)], g.analogButton[7]);
-            }
-        }
-        for (size_t b = 0; b < now.size(); ++b) {
-            if (now[b] == held[b]) continue;
-            now[b] ? in.pressPad(static_cast<PadButton>(b)) : in.releasePad(static_cast<PadButton>(b));
-        }
-        for (size_t a = 0; a < axesNow.size(); ++a)
-            if (axesNow[a] != axes[a]) in.movePadAxis(static_cast<PadAxis>(a), axesNow[a]);
-        held = now;
-        axes = axesNow;
-    }
-};
 
 // clang-format off
 // The page's own frame timer: the test and the page read these. Besides the rate, where the page's

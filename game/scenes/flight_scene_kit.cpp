@@ -200,11 +200,11 @@ namespace {
 // A twentieth of the short side, smaller where the hint's widest line would not fit across the screen
 // (a desktop's longer wording in a narrow window).
 int hintFontSize(Engine& engine, std::string_view text) {
-    const int size = std::max(12, shortSide(engine) / 20);
+    const int size = std::max(kMinHudFontSize, shortSide(engine) / 20);
     const float width = Font::get(FontFace::Bold).measure(text, static_cast<float>(size)).width;
     const float room = 0.92f * static_cast<float>(engine.platform().screenWidth());
     if (width <= room) return size;
-    return std::max(8, static_cast<int>(static_cast<float>(size) * room / width));
+    return std::max(kMinHudFontSize, static_cast<int>(static_cast<float>(size) * room / width));
 }
 
 // Battery sizes for a short side, in pixels: the body, its inner margin, the gap between cells and
@@ -309,7 +309,7 @@ public:
 
 }  // namespace
 
-int energyTextFontSize(Engine& engine) { return shortSide(engine) / 28; }
+int energyTextFontSize(Engine& engine) { return std::max(kMinHudFontSize, shortSide(engine) / 28); }
 
 GUIEnergyManager& createBattery(Engine& engine) {
     World& w = engine.world();
