@@ -118,3 +118,7 @@ TEST_F(WindowControls, AResizedWindowOpensAtThatSizeNextTime) {
     EXPECT_EQ(last.at("settings").at("Window width"), 900);
     EXPECT_EQ(last.at("screen"), json::array({900, 600}));
 }
+
+TEST_F(WindowControls, KeysAloneGoFromTheStartMenuIntoARunAndBack) {
+    EXPECT_EQ(session(dir, "keyboard"), 0) << readFile(dir.path() / "keyboard.err");
+}

@@ -3,7 +3,8 @@
 # the window tests. Each case waits on the thing itself: the window, then a line in the game's log.
 #   window_session.sh GAME DIR CASE
 # Cases: look-away (a second window takes the focus from a flying run), f11 (fullscreen by key),
-# resize (the window is made 900x600). Exits 0 when the game logged what the case waits for.
+# resize (the window is made 900x600), keyboard (from the start menu into a run and back by keys
+# alone). Exits 0 when the game logged what the case waits for.
 set -u
 game=$1 dir=$2 case=$3
 pids=()
@@ -29,15 +30,21 @@ start() {
 window() {
   timeout 60 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1
 }
-# await NAME TEXT: until the game's log has TEXT (two minutes at most).
+# await NAME TEXT [TIMES]: until the game's log has TEXT (TIMES lines of it; two minutes at most).
 await() {
+  local times=${3:-1}
   for _ in $(seq 1200); do
-    grep -qF "$2" "$dir/$1/vollary.log" 2>/dev/null && return 0
+    [ "$(grep -cF "$2" "$dir/$1/vollary.log" 2>/dev/null)" -ge "$times" ] 2>/dev/null && return 0
     sleep 0.1
   done
-  echo "no '$2' in the log of $1" >&2
+  echo "no '$2' ($times times) in the log of $1" >&2
   cat "$dir/$1/vollary.log" >&2 2>/dev/null
   return 1
+}
+# keys KEY...: typed into the focused window, seconds apart (a screen takes keys once it has
+# stood a quarter of a second of game time, and a loaded machine draws few frames a second).
+keys() {
+  for k in "$@"; do xdotool key "$k" || return 1; sleep 3; done
 }
 
 case $case in
@@ -72,6 +79,21 @@ JSON
     [ -n "$w" ] || exit 1
     xdotool windowsize --sync "$w" 900 600 || exit 1
     await game "Window size kept: 900x600"
+    ;;
+  keyboard)
+    # The start menu syncs at every start (the name it sends is "Plorrin" until one is chosen).
+    start game --screen 800x600
+    w=$(window "$last_pid") || exit 1
+    [ -n "$w" ] || exit 1
+    xdotool windowfocus --sync "$w" || exit 1
+    await game "name=Plorrin" 1 || exit 1
+    sleep 0.6
+    keys Tab Return Return || exit 1   # the focus shows on "Start Game"; then "Play Arcade"
+    await game "Achievements loaded in this scene" || exit 1
+    await game "mode=Arcade&dead=True" || exit 1  # the bird fell: the game-over window is up
+    sleep 0.6
+    keys Down Return || exit 1          # "Back to main menu"
+    await game "name=Plorrin" 2
     ;;
   *)
     echo "unknown case $case" >&2
