@@ -378,29 +378,15 @@ GlyphBitmap Font::rasterizeGlyph(uint32_t key, float px) const {
 }
 
 GlyphBitmap Font::rasterize(char32_t cp, float px) const {
-    GlyphBitmap g;
-    const auto [index, adv] = impl_->glyph(cp);
-    if (index == 0 && cp != 0xFFFD) {
-        // What the face lacks: the first fallback face that has it, else the box.
-        for (int face = 1; face <= text_detail::kFallbackFaces; ++face)
-            if (const stbtt_fontinfo* info = text_detail::fallbackFace(face))
-                if (const int fi = stbtt_FindGlyphIndex(info, static_cast<int>(cp)); fi != 0)
-                    return rasterizeGlyph((static_cast<uint32_t>(face) << text_detail::kFaceShift) | static_cast<uint32_t>(fi), px);
-        return text_detail::missingGlyphBox(px, ascent(px));
-    }
-    const float s = scale(px);
-    g.advance = static_cast<float>(adv) * s;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&impl_->info, index, s, s, &x0, &y0, &x1, &y1);
-    g.width = std::max(0, x1 - x0);
-    g.height = std::max(0, y1 - y0);
-    g.xOffset = x0;
-    g.yOffset = y0;
-    if (g.width > 0 && g.height > 0) {
-        g.pixels.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
-        stbtt_MakeGlyphBitmap(&impl_->info, g.pixels.data(), g.width, g.height, g.width, s, s, index);
-    }
-    return g;
+    const int index = impl_->glyph(cp).first;
+    if (index != 0 || cp == 0xFFFD) return rasterizeGlyph(static_cast<uint32_t>(index), px);
+    // What the face lacks: the first fallback face that has it, else the box.
+    for (int face = 1; face <= text_detail::kFallbackFaces; ++face)
+        if (const stbtt_fontinfo* info = text_detail::fallbackFace(face))
+            if (const int fi = stbtt_FindGlyphIndex(info, static_cast<int>(cp)); fi != 0)
+                return rasterizeGlyph((static_cast<uint32_t>(face) << text_detail::kFaceShift) | static_cast<uint32_t>(fi),
+                                      px);
+    return text_detail::missingGlyphBox(px, ascent(px));
 }
 
 }  // namespace vollary

@@ -6,13 +6,11 @@
 #include <fribidi.h>
 #include <hb.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/text/font.h"
+#include "tests/support/reference_font.h"
 
 namespace vollary {
 namespace {
@@ -29,14 +27,7 @@ struct Reference {
 };
 
 Reference shapeDirectly(const char* fontFile, const std::u32string& text, float px) {
-    std::ifstream in(fontFile, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(face);
-    const unsigned upem = hb_face_get_upem(face);
-    hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+    const test::ReferenceFont ref(fontFile);
     // The direction as FriBidi finds it for the whole name.
     std::vector<FriBidiCharType> types(text.size());
     fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(text.data()), static_cast<FriBidiStrIndex>(text.size()),
@@ -46,22 +37,19 @@ Reference shapeDirectly(const char* fontFile, const std::u32string& text, float 
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0, -1);
     hb_buffer_set_direction(buf, dir == FRIBIDI_PAR_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
-    hb_shape(font, buf, nullptr, 0);
+    hb_shape(ref.font(), buf, nullptr, 0);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
     Reference r;
     float pen = 0;
-    const float s = px / static_cast<float>(upem);
+    const float s = ref.scale(px);
     for (unsigned i = 0; i < n; ++i) {
         r.glyphs.push_back(info[i].codepoint);
         r.x.push_back(pen + static_cast<float>(pos[i].x_offset) * s);
         pen += static_cast<float>(pos[i].x_advance) * s;
     }
     hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
     return r;
 }
 

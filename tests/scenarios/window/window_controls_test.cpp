@@ -87,6 +87,18 @@ int session(const TempDir& dir, const std::string& which) {
                         (dir.path() / (which + ".err")).string());
 }
 
+// The game started again on the data dir a session left, as a player starts it (no --screen): the
+// last snapshot of its third frame, or null when it failed.
+json startAgain(const TempDir& dir) {
+    const fs::path data = dir.path() / "game", dump = dir.path() / "again.json";
+    const int status = runUnderXvfb("'" + gameBinary() + "' --quiet --frames 3 --data-dir '" + data.string() +
+                                        "' --dump '" + dump.string() + "'",
+                                    (dir.path() / "again.err").string());
+    EXPECT_EQ(status, 0) << readFile(dir.path() / "again.err");
+    if (status != 0) return json();
+    return json::parse(readFile(dump)).at("snapshots").back();
+}
+
 }  // namespace
 
 TEST_F(WindowControls, ASecondWindowTakingTheFocusPausesAFlyingRun) {
@@ -95,26 +107,16 @@ TEST_F(WindowControls, ASecondWindowTakingTheFocusPausesAFlyingRun) {
 
 TEST_F(WindowControls, F11FillsTheScreenAndTheNextStartOpensFullscreen) {
     ASSERT_EQ(session(dir, "f11"), 0) << readFile(dir.path() / "f11.err");
-    const fs::path data = dir.path() / "game", dump = dir.path() / "again.json";
-    const int status = runUnderXvfb("'" + gameBinary() + "' --quiet --frames 3 --data-dir '" + data.string() +
-                                        "' --dump '" + dump.string() + "'",
-                                    (dir.path() / "again.err").string());
-    ASSERT_EQ(status, 0) << readFile(dir.path() / "again.err");
-    const json d = json::parse(readFile(dump));
-    const json& last = d.at("snapshots").back();
+    const json last = startAgain(dir);
+    ASSERT_TRUE(last.is_object());
     EXPECT_EQ(last.at("settings").at("Fullscreen"), 1);
     EXPECT_EQ(last.at("screen"), json::array({2100, 1600})) << "the whole of the virtual screen";
 }
 
 TEST_F(WindowControls, AResizedWindowOpensAtThatSizeNextTime) {
     ASSERT_EQ(session(dir, "resize"), 0) << readFile(dir.path() / "resize.err");
-    const fs::path data = dir.path() / "game", dump = dir.path() / "again.json";
-    const int status = runUnderXvfb("'" + gameBinary() + "' --quiet --frames 3 --data-dir '" + data.string() +
-                                        "' --dump '" + dump.string() + "'",
-                                    (dir.path() / "again.err").string());
-    ASSERT_EQ(status, 0) << readFile(dir.path() / "again.err");
-    const json d = json::parse(readFile(dump));
-    const json& last = d.at("snapshots").back();
+    const json last = startAgain(dir);
+    ASSERT_TRUE(last.is_object());
     EXPECT_EQ(last.at("settings").at("Window width"), 900);
     EXPECT_EQ(last.at("screen"), json::array({900, 600}));
 }

@@ -3,15 +3,13 @@
 // itself (HarfBuzz on the same font files): where each glyph's ink must fall, and where not.
 #include <gtest/gtest.h>
 
-#include <hb.h>
-
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/headless_run.h"
 #include "tests/support/picture.h"
+#include "tests/support/reference_font.h"
 
 using namespace vollary::test;
 using nlohmann::json;
@@ -25,14 +23,8 @@ struct Span {
 
 // The ink of the name across the line, glyph by glyph from the shaper, touching spans merged.
 std::vector<Span> referenceInk(const char* fontFile, const std::string& utf8, bool rtl, float px) {
-    std::ifstream in(fontFile, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(face);
-    const unsigned upem = hb_face_get_upem(face);
-    hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+    const ReferenceFont ref(fontFile);
+    hb_font_t* font = ref.font();
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_add_utf8(buf, utf8.data(), static_cast<int>(utf8.size()), 0, -1);
     hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -41,7 +33,7 @@ std::vector<Span> referenceInk(const char* fontFile, const std::string& utf8, bo
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-    const float s = px / static_cast<float>(upem);
+    const float s = ref.scale(px);
     std::vector<Span> spans;
     float pen = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -55,9 +47,6 @@ std::vector<Span> referenceInk(const char* fontFile, const std::string& utf8, bo
         pen += static_cast<float>(pos[i].x_advance) * s;
     }
     hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
     return spans;
 }
 
