@@ -70,10 +70,10 @@ void Engine::applySceneLoad() {
 }
 
 void Engine::frame(double dt) {
-    if (!firstFrame_) elapsed_ += lastDt_;
+    if (!firstFrame_) elapsed_.add(lastDt_);
     firstFrame_ = false;
     lastDt_ = dt;
-    time_.time = static_cast<double>(elapsed_);
+    time_.time = elapsed_.value();
     time_.deltaTime = static_cast<float>(dt);
     world_.setClock({random_.seed(), time_.deltaTime});
     // Replies due in this frame (a headless run fixes the frame) are handed over before anything runs.

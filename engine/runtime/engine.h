@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/platform/exact_math.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/random.h"
@@ -122,7 +123,9 @@ private:
     std::optional<std::string> pendingScene_;
     bool sceneBuilt_ = false;  // onSceneLoaded is owed in the next frame
     bool firstFrame_ = true;
-    long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
+    // Summed with its rounding error kept, so fixed steps give round times, and in doubles, whose
+    // width is the same on every build (a long double is not).
+    exact::CompensatedSum elapsed_;
     double lastDt_ = 0;
     int lastScreenWidth_ = 0, lastScreenHeight_ = 0;  // as the previous frame saw it
 };
