@@ -114,6 +114,47 @@ void Input::type(std::string_view utf8) {
     queue_.push_back(e);
 }
 
+void Input::focus(bool gained) {
+    auto e = make<Event>(Event::Focus);
+    e.gained = gained;
+    queue_.push_back(e);
+}
+
+void Input::push(InputEvent e) {
+    if ((e.kind == Event::MouseDown || e.kind == Event::MouseUp) && !validButton(e.id)) return;
+    if (static_cast<size_t>(e.key) >= static_cast<size_t>(Key::Count)) return;
+    if (e.kind == Event::Text) e.text = validUtf8(e.text);
+    queue_.push_back(std::move(e));
+}
+
+InputCarry Input::carry() const {
+    InputCarry c;
+    for (size_t k = 0; k < keys_.size(); ++k)
+        if (keys_[k].held) c.heldKeys.push_back(static_cast<Key>(k));
+    for (int b = 0; b < kMouseButtons; ++b)
+        if (mouse_[static_cast<size_t>(b)].held) c.heldButtons |= static_cast<uint8_t>(1u << b);
+    c.mouse = mousePos_;
+    c.touches = touches_;
+    c.vertical = vertical_;
+    c.focused = focused_;
+    return c;
+}
+
+void Input::restore(const InputCarry& c) {
+    keys_ = {};
+    for (Key k : c.heldKeys)
+        if (static_cast<size_t>(k) < keys_.size()) keys_[idx(k)].held = true;
+    mouse_ = {};
+    for (int b = 0; b < kMouseButtons; ++b) mouse_[static_cast<size_t>(b)].held = (c.heldButtons >> b) & 1u;
+    mousePos_ = c.mouse;
+    touches_ = c.touches;
+    vertical_ = c.vertical;
+    focused_ = c.focused;
+    wheel_ = 0;
+    typed_.clear();
+    queue_.clear();
+}
+
 void Input::beginFrame(float dt) {
     for (auto& k : keys_) k.down = k.up = false;
     for (auto& m : mouse_) m.down = m.up = false;
@@ -164,6 +205,9 @@ void Input::beginFrame(float dt) {
                 break;
             case Event::Text:
                 typed_ += e.text;
+                break;
+            case Event::Focus:
+                focused_ = e.gained;
                 break;
             case Event::TouchEv: {
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });

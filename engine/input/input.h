@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,30 @@ struct Touch {
     glm::vec2 deltaPosition{0.f};
 };
 
+// One thing the platform fed in, as queued for the next frame. Replays keep these as they were.
+struct InputEvent {
+    enum Kind : uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, Focus };
+    Kind kind = KeyDown;
+    Key key = Key::Space;
+    glm::vec2 at{0.f};
+    float value = 0;  // wheel notches
+    int id = 0;       // touch id, or mouse button
+    TouchPhase phase = TouchPhase::Began;
+    bool gained = true;  // focus
+    std::string text;
+};
+
+// What input carries from one frame to the next (held keys and buttons, the pointer, the touches,
+// the smoothed axis): the state a replay that starts in the middle of a session begins from.
+struct InputCarry {
+    std::vector<Key> heldKeys;
+    uint8_t heldButtons = 0;  // bit b: mouse button b
+    glm::vec2 mouse{0.f};
+    std::vector<Touch> touches;
+    float vertical = 0;
+    bool focused = true;
+};
+
 class Input {
 public:
     // ---- what the game reads ----
@@ -99,6 +124,8 @@ public:
 
     // Text typed this frame (UTF-8), and backspaces typed this frame.
     const std::string& typedText() const { return typed_; }
+    // Whether the window or page has the keyboard focus (as last reported).
+    bool focused() const { return focused_; }
 
     // "Jump": space, Shift, both Ctrl keys and the right mouse button. Unknown names read as not
     // pressed.
@@ -119,6 +146,15 @@ public:
     void wheel(float delta);
     void touch(int id, TouchPhase phase, glm::vec2 at);
     void type(std::string_view utf8);
+    // The window or page gained or lost the keyboard focus.
+    void focus(bool gained);
+    // An event as a recording kept it.
+    void push(InputEvent event);
+
+    // The events queued for the next frame, in order.
+    const std::vector<InputEvent>& queued() const { return queue_; }
+    InputCarry carry() const;
+    void restore(const InputCarry& carry);
 
     // Turns the queued events into this frame's state.
     void beginFrame(float dt);
@@ -129,15 +165,7 @@ private:
     };
     static size_t idx(Key k) { return static_cast<size_t>(k); }
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
-    struct Event {
-        enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text } kind = KeyDown;
-        Key key = Key::Space;
-        glm::vec2 at{0.f};
-        float value = 0;
-        int id = 0;  // touch id, or mouse button
-        TouchPhase phase = TouchPhase::Began;
-        std::string text;
-    };
+    using Event = InputEvent;
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
     std::array<KeyState, kMouseButtons> mouse_{};
     glm::vec2 mousePos_{0.f};
@@ -146,6 +174,7 @@ private:
     std::string typed_;
     std::vector<Event> queue_;
     float vertical_ = 0;
+    bool focused_ = true;
 };
 
 }  // namespace vollary

@@ -30,6 +30,8 @@ struct RunnerOptions {
     std::optional<std::string> deviceId;
     std::string scriptPath;
     std::string dumpPath;
+    std::string recordPath;  // write the run's replay here
+    std::string replayPath;  // play this replay
     bool autopilot = false;
     int httpFrames = 1;  // headless: frames from a request's start to its hand-over
     bool quiet = false;
@@ -44,6 +46,8 @@ struct RunnerOptions {
 // What the game adds to the engine: its scenes, the ranking address and the autopilot.
 struct GameDefinition {
     std::string firstScene;
+    // The game's version: a replay names it, and one of another version is refused.
+    std::string version;
     std::function<void(Engine&)> registerScenes;
     // Scenes only the headless runner offers (its own test scene); the windowed game never has them.
     std::function<void(Engine&)> registerRunnerScenes;
@@ -64,6 +68,9 @@ class ScenarioSession {
 public:
     // Without a dump to write, no snapshot is taken: a long run would hold the whole world in JSON.
     explicit ScenarioSession(Script script, bool takeSnapshots = true);
+    // Beside a replay a script only observes: its input and its clicks are left out (the replay
+    // brings its own), and prepareRun refuses one that would change the run.
+    void observeOnly() { observeOnly_ = true; }
     void beforeFrame(Engine& engine, int frame);
     void afterFrame(Engine& engine, bool lastFrame);
     bool writeDump(const std::string& path) const;
@@ -74,6 +81,7 @@ private:
     size_t next_ = 0;
     bool wantDump_ = false;
     bool takeSnapshots_ = true;
+    bool observeOnly_ = false;
     std::vector<std::pair<int, glm::vec2>> pendingUps_;  // clicks release one frame later
     std::vector<Json> snapshots_;
 };
@@ -87,5 +95,16 @@ bool prepareRun(const RunnerOptions& options, const GameDefinition& game, Script
 // The engine for a run: data dir, settings, device identity, platform, screen, seed, scenes.
 // A data dir that cannot be written leaves the session in memory, said in the run's log.
 std::unique_ptr<Engine> makeEngine(const RunnerOptions& options, const GameDefinition& game);
+
+struct Replay;
+// The engine that plays a replay: the replay's platform, screen and stored values, in memory (it
+// keeps nothing), with the game's scenes (and the runner's, headless).
+std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless);
+// Loads --replay's file for the game; false after one line on stderr (the caller exits with 2).
+bool loadReplayOption(const RunnerOptions& options, const GameDefinition& game, Replay& replay);
+// Applies a replay's recorded set or settings event.
+void applyRecordedAction(Engine& engine, const std::string& json);
+// Writes a replay's file whole (a temporary file renamed into place); false with a reason.
+bool writeReplayFile(const std::string& path, const Replay& replay, std::string& error);
 
 }  // namespace vollary

@@ -29,6 +29,7 @@ void registerRunnerTestScene(Engine& engine) { engine.addScene({"RunnerTest", bu
 GameDefinition vollaryGame() {
     GameDefinition g;
     g.firstScene = "StartMenu";
+    g.version = GameConfig::version;
     g.registerScenes = registerVollaryScenes;
     g.registerRunnerScenes = registerRunnerTestScene;
     g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
