@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -27,6 +29,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/frame_clock.h"
 
 namespace vollary {
 namespace {
@@ -132,6 +135,154 @@ void openExternally(const std::string& url) {
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 
+namespace {
+
+// What the window knows of its own size and of the fingers on it, for turning SDL's events into
+// the engine's.
+struct WindowInput {
+    SDL_Window* window = nullptr;
+    int dw = 0, dh = 0;  // drawable pixels
+    int ww = 0, wh = 0;  // window coordinates (they differ on high-DPI screens)
+    std::unordered_map<SDL_FingerID, int> fingers;
+    int nextFinger = 0;
+
+    void readSize() {
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        SDL_GetWindowSize(window, &ww, &wh);
+    }
+    glm::vec2 toPixels(float x, float y) const {
+        const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+        const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+        return {x * sx, y * sy};
+    }
+};
+
+int mouseButtonOf(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+void translateFinger(const SDL_TouchFingerEvent& f, Uint32 type, WindowInput& wi, Input& in) {
+    const glm::vec2 at{f.x * static_cast<float>(wi.dw), f.y * static_cast<float>(wi.dh)};
+    auto it = wi.fingers.find(f.fingerId);
+    if (type == SDL_FINGERDOWN || it == wi.fingers.end()) {
+        if (type == SDL_FINGERUP && it == wi.fingers.end()) return;
+        it = wi.fingers.insert_or_assign(f.fingerId, wi.nextFinger++).first;
+        in.touch(it->second, TouchPhase::Began, at);
+        if (type == SDL_FINGERDOWN) return;
+    }
+    if (type == SDL_FINGERMOTION) {
+        in.touch(it->second, TouchPhase::Moved, at);
+    } else if (type == SDL_FINGERUP) {
+        in.touch(it->second, TouchPhase::Ended, at);
+        wi.fingers.erase(it);
+    }
+}
+
+void translateWindowEvent(const SDL_WindowEvent& w, WindowInput& wi, Engine& engine) {
+    Input& in = engine.input();
+    if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED || w.event == SDL_WINDOWEVENT_RESIZED) {
+        wi.readSize();
+        engine.platform().setScreenSize(wi.dw, wi.dh);
+    } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys held while the window loses focus would stay down for ever.
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
+        in.focus(false);
+    } else if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        in.focus(true);
+    }
+}
+
+// One SDL event into the engine's input (or its screen size); false when it asks to quit.
+bool translateEvent(const SDL_Event& ev, WindowInput& wi, Engine& engine) {
+    Input& in = engine.input();
+    switch (ev.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (ev.key.repeat) break;
+            if (auto k = mapKey(ev.key.keysym.sym)) {
+                if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
+                else in.releaseKey(*k);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            in.type(ev.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                in.mouseMove(wi.toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = mouseButtonOf(ev.button.button);
+            if (ev.button.which == SDL_TOUCH_MOUSEID || button < 0) break;
+            const glm::vec2 at = wi.toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at, button);
+            else in.mouseUp(at, button);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            in.wheel(static_cast<float>(ev.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            translateFinger(ev.tfinger, ev.type, wi, in);
+            break;
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(ev.window, wi, engine);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// What draws one engine's world; the window keeps one per engine it has been handed to draw.
+struct View {
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<OverlayTracker> overlays;
+};
+std::map<Engine*, View>* gViews = nullptr;
+
+View* viewOf(Engine& engine) {
+    auto it = gViews->find(&engine);
+    if (it != gViews->end()) return &it->second;
+    View v;
+    v.renderer = std::make_unique<GlRenderer>(engine.world());
+    v.overlays = std::make_unique<OverlayTracker>(engine.world());
+    std::string error;
+    if (!v.renderer->init(false, error)) {
+        std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
+        return nullptr;
+    }
+    return &gViews->emplace(&engine, std::move(v)).first->second;
+}
+
+void draw(View& view, Engine& engine, int dw, int dh) {
+    view.renderer->renderScene(dw, dh, engine.time().time);
+    view.overlays->paint(view.renderer->canvas(), dw, dh);
+    paintGui(view.renderer->canvas(), engine.gui().drawList());
+    view.renderer->flush2D(dw, dh);
+}
+
+}  // namespace
+
+void forgetEngine(Engine& engine) {
+    if (gViews) gViews->erase(&engine);
+}
+
 int runWindowed(Engine& engine, const WindowOptions& options) {
     gStartupSeconds = -1;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches, not as a mouse too
@@ -164,130 +315,51 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
     if (samples > 0) glEnable(GL_MULTISAMPLE);
 
-    GlRenderer renderer(engine.world());
-    OverlayTracker overlays(engine.world());
-    std::string error;
-    if (!renderer.init(false, error)) {
-        std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
-        return 1;
-    }
+    std::map<Engine*, View> views;
+    gViews = &views;
+    struct Forget {
+        ~Forget() { gViews = nullptr; }
+    } forget;
+    if (!viewOf(engine)) return 1;
 
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(w.window, &ww, &wh);
-    engine.platform().setScreenSize(dw, dh);
-    auto toPixels = [&](float x, float y) {
-        // Window coordinates to drawable pixels (they differ on high-DPI screens).
-        const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
-        return glm::vec2(x * sx, y * sy);
-    };
+    WindowInput wi;
+    wi.window = w.window;
+    wi.readSize();
+    engine.platform().setScreenSize(wi.dw, wi.dh);
     SDL_StartTextInput();
 
-    Input& in = engine.input();
-    std::unordered_map<SDL_FingerID, int> fingers;
-    int nextFinger = 0;
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
     const bool printStartup = options.printStartupTime || envFlag("VOLLARY_STARTUP_TIME");
+    FrameClock clock;
     auto last = Clock::now();
     uint64_t frame = 0;
     bool running = true;
     int status = 0;
     while (running) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    if (ev.key.repeat) break;
-                    if (auto k = mapKey(ev.key.keysym.sym)) {
-                        if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
-                        else in.releaseKey(*k);
-                    }
-                    break;
-                }
-                case SDL_TEXTINPUT:
-                    in.type(ev.text.text);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        in.mouseMove(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    const int button = ev.button.button == SDL_BUTTON_LEFT     ? 0
-                                       : ev.button.button == SDL_BUTTON_RIGHT  ? 1
-                                       : ev.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                               : -1;
-                    if (button < 0) break;
-                    const glm::vec2 at = toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-                    if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at, button);
-                    else in.mouseUp(at, button);
-                    break;
-                }
-                case SDL_MOUSEWHEEL:
-                    in.wheel(static_cast<float>(ev.wheel.y));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    const glm::vec2 at{ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)};
-                    auto it = fingers.find(ev.tfinger.fingerId);
-                    if (ev.type == SDL_FINGERDOWN || it == fingers.end()) {
-                        if (ev.type == SDL_FINGERUP && it == fingers.end()) break;
-                        it = fingers.insert_or_assign(ev.tfinger.fingerId, nextFinger++).first;
-                        in.touch(it->second, TouchPhase::Began, at);
-                        if (ev.type == SDL_FINGERDOWN) break;
-                    }
-                    if (ev.type == SDL_FINGERMOTION) {
-                        in.touch(it->second, TouchPhase::Moved, at);
-                    } else if (ev.type == SDL_FINGERUP) {
-                        in.touch(it->second, TouchPhase::Ended, at);
-                        fingers.erase(it);
-                    }
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-                        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-                        SDL_GetWindowSize(w.window, &ww, &wh);
-                        engine.platform().setScreenSize(dw, dh);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        // Keys held while the window loses focus would stay down for ever.
-                        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-                            if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
+        while (SDL_PollEvent(&ev)) running = translateEvent(ev, wi, engine) && running;
         if (!running || engine.platform().quitRequested()) break;
 
         const auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
+        const double wall = std::chrono::duration<double>(now - last).count();
         last = now;
         // Screenshots step at a steady 60 per second so the same scene gives the same picture.
-        dt = options.fixedStep > 0 ? static_cast<float>(options.fixedStep)
-             : screenshot          ? 1.f / 60.f
-                                   : std::clamp(dt, 0.f, 0.1f);
+        const double dt = options.fixedStep > 0 ? options.fixedStep : screenshot ? 1.0 / 60.0 : clock.next(wall);
         if (options.beforeFrame) options.beforeFrame(engine, frame);
-        engine.frame(dt);
-
-        renderer.renderScene(dw, dh, engine.time().time);
-        overlays.paint(renderer.canvas(), dw, dh);
-        paintGui(renderer.canvas(), engine.gui().drawList());
-        renderer.flush2D(dw, dh);
+        Engine* shown = &engine;
+        if (options.step) shown = options.step(engine, wall, dt);
+        else engine.frame(dt);
+        View* view = shown ? viewOf(*shown) : nullptr;
+        if (!view) {
+            status = 1;
+            break;
+        }
+        draw(*view, *shown, wi.dw, wi.dh);
         ++frame;
         const bool lastFrame = frames > 0 && frame >= static_cast<uint64_t>(frames);
         if (lastFrame && screenshot) {
             glFinish();
-            if (!writePng(options.screenshotPath, dw, dh, renderer.readPixels(dw, dh))) {
+            if (!writePng(options.screenshotPath, wi.dw, wi.dh, view->renderer->readPixels(wi.dw, wi.dh))) {
                 std::fprintf(stderr, "vollary: cannot write the screenshot to %s\n", options.screenshotPath.c_str());
                 status = 1;
             }
@@ -301,6 +373,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         if (lastFrame) break;
     }
     SDL_StopTextInput();
+    views.clear();
     return status;
 }
 

@@ -33,6 +33,7 @@ public:
     // The index of the frame step() runs next.
     uint32_t frame() const { return next_; }
     uint32_t frames() const { return static_cast<uint32_t>(replay_.frameTimes.size()); }
+    double nextFrameTime() const { return finished() ? 0 : replay_.frameTimes[next_]; }
     // Applies the next frame's events and runs it. Runner actions go to `onAction` (the headless
     // runner applies them as script events); without one they are skipped.
     void step(Engine& engine);

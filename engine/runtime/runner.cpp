@@ -19,7 +19,9 @@
 #include "engine/runtime/replay.h"
 #include "engine/runtime/replay_player.h"
 #include "engine/runtime/replay_recorder.h"
+#include "engine/runtime/replay_watch.h"
 #include "engine/runtime/scenario.h"
+#include "engine/settings/kept_files.h"
 #include "engine/settings/stored_settings.h"
 
 namespace fs = std::filesystem;
@@ -476,6 +478,7 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     bootLog.setEcho(false);
     eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir, &bootLog);
     eo.settings = StoredSettings::open(dataDir / "settings.db", bootLog);
+    eo.files = KeptFiles::inFolder((dataDir / "replays").string());
     auto engine = std::make_unique<Engine>(std::move(eo));
     // Anything the store reported while opening belongs in the run's log (it was on stderr already).
     for (auto& line : bootLog.takeLines()) {
@@ -597,9 +600,12 @@ namespace {
 
 // The headless run's frames: the scenario's, or a replay's.
 struct HeadlessRun {
+    explicit HeadlessRun(const GameDefinition& game) : watch(game, false) {}
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ReplayRecorder> recorder;
     std::optional<ReplayPlayer> player;
+    // A replay the game asks to show plays a frame per frame of the run; snapshots show it.
+    ReplayWatch watch;
     int frames = 0;
 };
 
@@ -617,6 +623,7 @@ void startHeadlessRun(const RunnerOptions& o, const GameDefinition& game, const 
     if (!o.recordPath.empty())
         run.recorder = std::make_unique<ReplayRecorder>(*run.engine, ReplayRecorder::Options{game.version, true});
     if (!replay) {
+        run.watch.attach(*run.engine);
         if (run.recorder) run.recorder->beginAt(first);
         run.engine->openScene(first);
         run.frames = o.frames;
@@ -645,7 +652,7 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
 
     DataDirGuard guard(dataDir);
-    HeadlessRun run;
+    HeadlessRun run(game);
     ScenarioSession session(std::move(script), !o.dumpPath.empty());
     if (replaying) session.observeOnly();
     std::string failure;
@@ -655,10 +662,12 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
         Engine& engine = *run.engine;
         for (int f = 0; f < run.frames; ++f) {
             session.beforeFrame(engine, f);
-            if (run.player) run.player->step(engine);
+            Engine* shown = &engine;
+            if (run.watch.play(engine, o.dt)) shown = run.watch.engine();
+            else if (run.player) run.player->step(engine);
             else engine.frame(o.dt);
             const bool quit = engine.platform().quitRequested();
-            session.afterFrame(engine, f + 1 == run.frames);
+            session.afterFrame(*shown, f + 1 == run.frames);
             if (quit) break;
         }
     } catch (const ScriptError& e) {

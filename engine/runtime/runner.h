@@ -53,6 +53,8 @@ struct GameDefinition {
     std::function<void(Engine&)> registerRunnerScenes;
     std::function<void(const std::string& url)> setRankingUrl;
     std::function<void(Engine&)> enableAutopilot;  // called after every scene load
+    // Called after every scene a watched replay builds: the game marks it as a replay.
+    std::function<void(Engine&)> decorateReplay;
 };
 
 // False with a one-line reason for unknown or malformed options.

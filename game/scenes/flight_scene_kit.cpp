@@ -184,6 +184,13 @@ TextOverlay& createTubeCounter(Engine& engine) {
     return t;
 }
 
+TextOverlay& createReplayLabel(Engine& engine) {
+    TextOverlay& t = screenText(engine.world(), "ReplayLabel", {0.97f, 0.975f, 0.f}, energyTextFontSize(engine) * 3 / 2,
+                                Alignment::UpperRight, "Replay");
+    t.color = {1.f, 0.35f, 0.3f, 1.f};
+    return t;
+}
+
 TextOverlay& createEnergyText(Engine& engine) {
     TextOverlay& t = screenText(engine.world(), "EnergyText", {0.03f, 0.975f, 0.f}, energyTextFontSize(engine),
                                 Alignment::UpperLeft, "");

@@ -3,6 +3,7 @@
 #include "engine/runtime/engine.h"
 #include "game/pilot/autopilot.h"
 #include "game/scenes/adventure_scene.h"
+#include "game/scenes/flight_scene_kit.h"
 #include "game/scenes/prototype_scene.h"
 #include "game/scenes/runner_test_scene.h"
 #include "game/scenes/start_menu_scene.h"
@@ -34,6 +35,7 @@ GameDefinition vollaryGame() {
     g.registerRunnerScenes = registerRunnerTestScene;
     g.setRankingUrl = [](const std::string& url) { GameConfig::setBaseURLOverride(url); };
     g.enableAutopilot = enableAutopilot;
+    g.decorateReplay = [](Engine& e) { createReplayLabel(e); };
     return g;
 }
 
