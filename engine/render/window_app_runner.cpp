@@ -74,6 +74,10 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         bool replayOnly = false;  // --replay: the window shows the replay, then closes
     };
     auto shared = std::make_shared<Shared>(std::move(script), game);
+    if (!o.tracePath.empty() && !shared->session.openTrace(o.tracePath, game.runState)) {
+        std::cerr << "vollary: cannot write the trace to " << o.tracePath << "\n";
+        return 2;
+    }
     shared->frames = w.frames;
     shared->watch.attach(*engine);
     shared->watch.beforeEngineGoes = [](Engine& e) { forgetEngine(e); };

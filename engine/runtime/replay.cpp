@@ -254,8 +254,7 @@ void readFrameTimes(Reader& r, std::vector<double>& times) {
         const uint64_t code = r.varint();
         double t = 0;
         if (code == 0) t = r.f64();
-        else if (code - 1 > static_cast<uint64_t>(ReplayLimits::kFrameTime * 1024)) r.fail("a frame time is over 10 s");
-        else t = static_cast<double>(code - 1) / 1024.0;
+        else t = code - 1 > (uint64_t{1} << 40) ? 1e300 : static_cast<double>(code - 1) / 1024.0;
         if (!std::isfinite(t) || t < 0 || t > ReplayLimits::kFrameTime)
             r.fail("frame " + std::to_string(times.size()) + " has a frame time outside 0 to 10 s");
         times.insert(times.end(), n, t);
@@ -582,13 +581,14 @@ std::string encodeReplayBody(const Replay& replay) {
     return std::move(w.bytes());
 }
 
-std::string packReplay(const Replay& replay) {
-    const std::string body = encodeReplayBody(replay);
+std::string packReplay(const Replay& replay) { return packReplayBody(encodeReplayBody(replay), replay.gameVersion); }
+
+std::string packReplayBody(std::string_view body, std::string_view gameVersion, uint32_t formatVersion) {
     const std::string packed = deflateBytes(body);
     Writer w;
     w.bytes().append(kMagic, sizeof kMagic);
-    w.varint(kReplayFormatVersion);
-    w.text(replay.gameVersion.substr(0, kGameVersionBytes));
+    w.varint(formatVersion);
+    w.text(gameVersion.substr(0, kGameVersionBytes));
     w.varint(body.size());
     w.varint(packed.size());
     const uint32_t crc = crc32Of(body);

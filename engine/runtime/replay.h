@@ -109,8 +109,11 @@ bool unpackReplay(std::string_view bytes, std::string_view gameVersion, Replay& 
 // Reads a file (refusing one past the cap before reading it) and unpacks it.
 bool loadReplayFile(const std::string& path, std::string_view gameVersion, Replay& out, std::string& error);
 
-// The body's own encoding, without the header and the compressor (for the benchmark and tests).
+// The body's own encoding, without the header and the compressor (for the benchmark and tests),
+// and a file around a body as given (tests that hand-edit one).
 std::string encodeReplayBody(const Replay& replay);
+std::string packReplayBody(std::string_view body, std::string_view gameVersion,
+                           uint32_t formatVersion = kReplayFormatVersion);
 
 // Engine events and replay events, both ways; false for an engine event a replay does not keep.
 ReplayEvent replayEventOf(const InputEvent& e, uint32_t frame, std::vector<std::string>& texts);

@@ -35,6 +35,10 @@ bool inflateBytes(std::string_view packed, size_t limit, std::string& plain, std
     const size_t got = z.total_out;
     const bool consumed = z.avail_in == 0;
     inflateEnd(&z);
+    if (got > limit) {
+        error = "it unpacks to more than it says";
+        return false;
+    }
     if (rc != Z_STREAM_END) {
         error = got > limit ? "it unpacks to more than it says" : rc == Z_BUF_ERROR ? "it is cut short" : "its data is broken";
         return false;

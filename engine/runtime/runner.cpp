@@ -48,6 +48,8 @@ std::string runnerUsage() {
            "  --dump FILE        write what the run observed as JSON\n"
            "  --autopilot        the built-in pilot flies the bird\n"
            "  --record FILE      write the run's replay (seed, settings, frame times, inputs) to FILE\n"
+           "  --trace FILE       write one line per frame: the frame, the scene and the run's state (position, speed,\n"
+           "                     turn, score, ended), exact to the last bit\n"
            "  --replay FILE      play a replay: its seed, settings, frame times and inputs replace --seed, --dt and a\n"
            "                     script's input (a script may still dump)\n"
            "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default "
@@ -180,6 +182,8 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
             if (!value(o.scriptPath)) return false;
         } else if (a == "--dump") {
             if (!value(o.dumpPath)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.tracePath)) return false;
         } else if (a == "--record") {
             if (!value(o.recordPath)) return false;
             if (o.recordPath.empty()) {
@@ -548,7 +552,26 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
     }
 }
 
+bool ScenarioSession::openTrace(const std::string& path, std::function<RunState(Engine&)> state) {
+    trace_ = std::make_shared<std::ofstream>(path, std::ios::trunc);
+    traceState_ = std::move(state);
+    return static_cast<bool>(*trace_);
+}
+
+std::string traceLine(Engine& e, const RunState& s) {
+    Json line = {{"frame", e.time().frame - 1}, {"scene", e.sceneName()}};
+    if (s.present) {
+        line["position"] = vec3Json(s.position);
+        line["velocity"] = vec3Json(s.velocity);
+        line["euler"] = vec3Json(s.euler);
+        line["score"] = s.score;
+        line["ended"] = s.ended;
+    }
+    return line.dump();
+}
+
 void ScenarioSession::afterFrame(Engine& engine, bool last) {
+    if (trace_ && traceState_) *trace_ << traceLine(engine, traceState_(engine)) << '\n';
     if (!takeSnapshots_) return;
     const bool quit = engine.platform().quitRequested();
     if (wantDump_ || last || quit) snapshots_.push_back(snapshot(engine, quit));
@@ -655,6 +678,10 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     HeadlessRun run(game);
     ScenarioSession session(std::move(script), !o.dumpPath.empty());
     if (replaying) session.observeOnly();
+    if (!o.tracePath.empty() && !session.openTrace(o.tracePath, game.runState)) {
+        std::cerr << "vollary: cannot write the trace to " << q(o.tracePath) << "\n";
+        return 2;
+    }
     std::string failure;
     int status = 0;
     try {

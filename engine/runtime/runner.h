@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/platform/platform.h"
 #include "engine/runtime/scenario.h"
@@ -32,6 +35,7 @@ struct RunnerOptions {
     std::string dumpPath;
     std::string recordPath;  // write the run's replay here
     std::string replayPath;  // play this replay
+    std::string tracePath;   // one line per frame: the run's state
     bool autopilot = false;
     int httpFrames = 1;  // headless: frames from a request's start to its hand-over
     bool quiet = false;
@@ -41,6 +45,16 @@ struct RunnerOptions {
     bool fullscreen = false;
     std::string screenshotPath;
     bool help = false;
+};
+
+// What the game says of the run in progress, frame by frame: where its player's object is and how
+// it moves, the score so far, and whether the run has ended. Replays are checked against it, and
+// --trace writes it.
+struct RunState {
+    bool present = false;  // the scene has a player's object
+    glm::vec3 position{0.f}, velocity{0.f}, euler{0.f};
+    int score = 0;
+    bool ended = false;  // stopped: crashed, or the level completed
 };
 
 // What the game adds to the engine: its scenes, the ranking address and the autopilot.
@@ -55,11 +69,16 @@ struct GameDefinition {
     std::function<void(Engine&)> enableAutopilot;  // called after every scene load
     // Called after every scene a watched replay builds: the game marks it as a replay.
     std::function<void(Engine&)> decorateReplay;
+    std::function<RunState(Engine&)> runState;
 };
 
 // False with a one-line reason for unknown or malformed options.
 bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
 std::string runnerUsage();
+
+// One --trace line: {"frame", "scene", and with a player's object "position", "velocity", "euler",
+// "score", "ended"}; numbers exact (they read back to the same bits).
+std::string traceLine(Engine& engine, const RunState& state);
 
 // Runs the scenario; returns the exit status of the contract (0, 1 or 2).
 int runHeadless(const RunnerOptions& options, const GameDefinition& game);
@@ -76,6 +95,8 @@ public:
     void beforeFrame(Engine& engine, int frame);
     void afterFrame(Engine& engine, bool lastFrame);
     bool writeDump(const std::string& path) const;
+    // --trace: after every frame one line of the run's state.
+    bool openTrace(const std::string& path, std::function<RunState(Engine&)> state);
     size_t snapshotCount() const { return snapshots_.size(); }
 
 private:
@@ -85,6 +106,8 @@ private:
     bool takeSnapshots_ = true;
     bool observeOnly_ = false;
     std::vector<std::pair<int, glm::vec2>> pendingUps_;  // clicks release one frame later
+    std::shared_ptr<std::ofstream> trace_;
+    std::function<RunState(Engine&)> traceState_;
     std::vector<Json> snapshots_;
 };
 
