@@ -7,8 +7,8 @@
 #include "engine/runtime/replay_packing.h"
 
 // clang-format off
-EM_JS(int, vollary_deflate_raw, (const char* in, int n, char** out), {
-    var packed = pako.deflateRaw(HEAPU8.subarray(in, in + n), { level: 9, memLevel: 9 });
+EM_JS(int, vollary_deflate_raw, (const char* src, int n, char** out), {
+    var packed = pako.deflateRaw(HEAPU8.subarray(src, src + n), { level: 9, memLevel: 9 });
     var p = _malloc(packed.length || 1);
     HEAPU8.set(packed, p);
     HEAPU32[out >> 2] = p;
@@ -17,7 +17,7 @@ EM_JS(int, vollary_deflate_raw, (const char* in, int n, char** out), {
 
 // The length unpacked, -1 for a broken stream, -2 for one that goes on past the limit; the
 // stream is read in pieces so a small file that claims to unpack huge stops at the limit.
-EM_JS(int, vollary_inflate_raw, (const char* in, int n, int limit, char** out), {
+EM_JS(int, vollary_inflate_raw, (const char* src, int n, int limit, char** out), {
     var total = 0, chunks = [], tooLong = false;
     var inflater = new pako.Inflate({ raw: true, chunkSize: 65536 });
     inflater.onData = function(chunk) {
@@ -26,7 +26,7 @@ EM_JS(int, vollary_inflate_raw, (const char* in, int n, int limit, char** out), 
         chunks.push(chunk);
     };
     try {
-        inflater.push(HEAPU8.subarray(in, in + n), true);
+        inflater.push(HEAPU8.subarray(src, src + n), true);
     } catch (e) {
         return tooLong ? -2 : -1;
     }
