@@ -571,7 +571,8 @@ std::string traceLine(Engine& e, const RunState& s) {
 }
 
 void ScenarioSession::afterFrame(Engine& engine, bool last) {
-    if (trace_ && traceState_) *trace_ << traceLine(engine, traceState_(engine)) << '\n';
+    // Flushed every frame: a page's test reads the file while the game runs on.
+    if (trace_ && traceState_) *trace_ << traceLine(engine, traceState_(engine)) << std::endl;
     if (!takeSnapshots_) return;
     const bool quit = engine.platform().quitRequested();
     if (wantDump_ || last || quit) snapshots_.push_back(snapshot(engine, quit));
