@@ -1,0 +1,123 @@
+// "Watch best run" plays the kept best arcade run in an engine of its own: the flight scene with
+// the "Replay" label, then the menu again; nothing the replay does is stored, and its HTTP client
+// sends nothing (it hands over the recorded replies).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/net/http_client.h"
+#include "tests/support/headless_run.h"
+
+using namespace vollary::test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every kept replay with its bytes.
+std::map<std::string, std::string> keptFiles(const fs::path& dataDir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dataDir / "replays", ec))
+        out[e.path().filename().string()] = bytesOf(e.path());
+    return out;
+}
+
+bool hasReplayLabel(const json& snapshot) {
+    for (const auto& o : snapshot["overlays"])
+        if (o["object"] == "ReplayLabel" && o["text"] == "Replay") return true;
+    return false;
+}
+
+// Into the arcade, two flaps, a crash: the game keeps the run as its best.
+const char* kFlyOnce = R"([
+    {"frame": 5, "click": "Start Game"}, {"frame": 10, "click": "Play Arcade"},
+    {"frame": 60, "key": "space", "action": "down"}, {"frame": 62, "key": "space", "action": "up"},
+    {"frame": 90, "key": "space", "action": "down"}, {"frame": 92, "key": "space", "action": "up"}
+])";
+
+std::string menuScript(bool watch) {
+    json s = json::array({{{"frame", 5}, {"click", "Start Game"}}, {{"frame", 20}, {"dump", true}}});
+    if (watch) {
+        s.push_back({{"frame", 25}, {"click", "Watch best run"}});
+        s.push_back({{"frame", 60}, {"dump", true}});
+    }
+    return s.dump();
+}
+
+}  // namespace
+
+TEST(WatchReplay, TheBestRunPlaysWithItsLabelAndLeavesEveryStoredValueAsItWas) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    auto first = runHeadless({"--frames", "400", "--record", (dir.path() / "s.vrp").string()}, kFlyOnce, data.string());
+    ASSERT_EQ(first.status, 0) << first.stderrText;
+    ASSERT_TRUE(fs::exists(data / "replays" / "best-arcade.vrp"));
+
+    // The same menu visit twice, from the same data, once watching the best run to its end.
+    fs::copy(data, dir.path() / "watched", fs::copy_options::recursive);
+    auto plain = runHeadless({"--frames", "900"}, menuScript(false), data.string());
+    auto watched = runHeadless({"--frames", "900"}, menuScript(true), (dir.path() / "watched").string());
+    ASSERT_EQ(plain.status, 0) << plain.stderrText;
+    ASSERT_EQ(watched.status, 0) << watched.stderrText;
+
+    const auto& during = watched.dump["snapshots"][1];
+    EXPECT_EQ(during["scene"], "Zintaro");
+    EXPECT_TRUE(hasReplayLabel(during));
+    const auto& after = watched.dump["snapshots"].back();
+    EXPECT_EQ(after["scene"], "StartMenu") << "the menu comes back once the replay has ended";
+    EXPECT_FALSE(hasReplayLabel(after));
+
+    // Nothing the replay did is kept: the stored values, the kept replays and the requests are those
+    // of the visit that did not watch.
+    EXPECT_EQ(after["settings"], plain.dump["snapshots"].back()["settings"]);
+    EXPECT_EQ(keptFiles(dir.path() / "watched"), keptFiles(data));
+    auto liveRequests = [](const json& dump) {
+        json urls = json::array();
+        for (const auto& s : dump["snapshots"])
+            if (s["scene"] == "StartMenu")
+                for (const auto& h : s["http"]) urls.push_back(h["url"]);
+        return urls;
+    };
+    EXPECT_EQ(liveRequests(watched.dump), liveRequests(plain.dump));
+}
+
+// A replay's HTTP client starts no transfer: each request gets its recorded reply, in the recorded
+// frame and phase, and one the recording never saw answered never ends.
+TEST(WatchReplay, APlayedBackClientSendsNothingAndHandsOverTheRecordedReplies) {
+    vollary::HttpClient client;
+    client.playBack({{0, 0, 2, vollary::HandOverPhase::Poll, 200, "", "{\"ok\":1}", "u"},
+                     {1, 0, 1, vollary::HandOverPhase::FrameStart, 0, "Couldn't connect", "", "u"}});
+    client.beginFrame(0);
+    auto a = client.get("http://127.0.0.1:9/first");
+    auto b = client.get("http://127.0.0.1:9/second");
+    auto c = client.get("http://127.0.0.1:9/third");
+    EXPECT_EQ(client.inFlight(), 0u);
+    client.poll();
+    EXPECT_FALSE(a->done());
+    client.beginFrame(1);
+    EXPECT_TRUE(b->done());
+    EXPECT_EQ(b->error(), "Couldn't connect");
+    client.poll();
+    EXPECT_FALSE(a->done());
+    client.beginFrame(2);
+    EXPECT_FALSE(a->done()) << "a reply of the poll phase waits for the poll";
+    client.poll();
+    EXPECT_TRUE(a->done());
+    EXPECT_EQ(a->body(), "{\"ok\":1}");
+    EXPECT_EQ(a->handedFrame(), 2);
+    for (int f = 3; f < 10; ++f) {
+        client.beginFrame(static_cast<uint64_t>(f));
+        client.poll();
+    }
+    EXPECT_FALSE(c->done());
+    EXPECT_EQ(client.inFlight(), 0u);
+}
