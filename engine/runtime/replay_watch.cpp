@@ -13,6 +13,7 @@ ReplayWatch::ReplayWatch(const GameDefinition& game, bool paced) : game_(game), 
 ReplayWatch::~ReplayWatch() { stop(); }
 
 void ReplayWatch::attach(Engine& live) {
+    deviceId_ = live.platform().deviceId();
     live.platform().setReplayWatcher([this](const std::string& bytes) {
         std::string error;
         return start(bytes, error) ? std::string() : error;
@@ -27,7 +28,7 @@ bool ReplayWatch::start(const std::string& bytes, std::string& error) {
     }
     stop();
     replay_ = std::move(replay);
-    engine_ = makeReplayEngine(*replay_, game_, false);
+    engine_ = makeReplayEngine(*replay_, game_, false, deviceId_);
     if (game_.decorateReplay) engine_->sceneOpened = game_.decorateReplay;
     player_.emplace(*replay_);
     if (!player_->start(*engine_)) {

@@ -49,6 +49,7 @@ private:
 
     GameDefinition game_;
     bool paced_;
+    std::string deviceId_;  // the watching game's
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<Engine> engine_;
     std::optional<ReplayPlayer> player_;

@@ -463,8 +463,10 @@ bool loadReplayOption(const RunnerOptions& o, const GameDefinition& game, Replay
     return false;
 }
 
-std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless) {
+std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless,
+                                         const std::string& deviceId) {
     auto engine = std::make_unique<Engine>(replayEngineOptions(replay));
+    if (!deviceId.empty()) engine->platform().setDeviceId(deviceId);
     if (game.registerScenes) game.registerScenes(*engine);
     if (headless && game.registerRunnerScenes) game.registerRunnerScenes(*engine);
     return engine;

@@ -124,7 +124,10 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& options, const GameDefin
 struct Replay;
 // The engine that plays a replay: the replay's platform, screen and stored values, in memory (it
 // keeps nothing), with the game's scenes (and the runner's, headless).
-std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless);
+// A watched replay takes the watching game's device identifier, so its lines and dumps mask the
+// player's token as the game's own do (none of its requests goes out).
+std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless,
+                                         const std::string& deviceId = {});
 // Loads --replay's file for the game; false after one line on stderr (the caller exits with 2).
 bool loadReplayOption(const RunnerOptions& options, const GameDefinition& game, Replay& replay);
 // Applies a replay's recorded set or settings event.

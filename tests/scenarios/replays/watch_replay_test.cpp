@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/net/http_client.h"
+#include "engine/runtime/replay.h"
 #include "tests/support/headless_run.h"
 
 using namespace vollary::test;
@@ -44,11 +45,14 @@ const char* kFlyOnce = R"([
     {"frame": 90, "key": "space", "action": "down"}, {"frame": 92, "key": "space", "action": "up"}
 ])";
 
-std::string menuScript(bool watch) {
+// The menu, with the best run watched from frame 25 when `replayFrames` is given; snapshots every
+// 20 frames, and every frame around the replay's last one, where its score is posted.
+std::string menuScript(size_t replayFrames = 0) {
     json s = json::array({{{"frame", 5}, {"click", "Start Game"}}, {{"frame", 20}, {"dump", true}}});
-    if (watch) {
+    if (replayFrames) {
         s.push_back({{"frame", 25}, {"click", "Watch best run"}});
-        s.push_back({{"frame", 60}, {"dump", true}});
+        for (size_t f = 60; f < 880; f += 20) s.push_back({{"frame", f}, {"dump", true}});
+        for (size_t f = 20 + replayFrames; f < 34 + replayFrames; ++f) s.push_back({{"frame", f}, {"dump", true}});
     }
     return s.dump();
 }
@@ -64,14 +68,28 @@ TEST(WatchReplay, TheBestRunPlaysWithItsLabelAndLeavesEveryStoredValueAsItWas) {
 
     // The same menu visit twice, from the same data, once watching the best run to its end.
     fs::copy(data, dir.path() / "watched", fs::copy_options::recursive);
-    auto plain = runHeadless({"--frames", "900"}, menuScript(false), data.string());
-    auto watched = runHeadless({"--frames", "900"}, menuScript(true), (dir.path() / "watched").string());
+    vollary::Replay best;
+    std::string why;
+    ASSERT_TRUE(vollary::loadReplayFile((data / "replays" / "best-arcade.vrp").string(), "1.6", best, why)) << why;
+    auto plain = runHeadless({"--frames", "900"}, menuScript(), data.string());
+    auto watched = runHeadless({"--frames", "900"}, menuScript(best.frameTimes.size()), (dir.path() / "watched").string());
     ASSERT_EQ(plain.status, 0) << plain.stderrText;
     ASSERT_EQ(watched.status, 0) << watched.stderrText;
 
     const auto& during = watched.dump["snapshots"][1];
     EXPECT_EQ(during["scene"], "Zintaro");
     EXPECT_TRUE(hasReplayLabel(during));
+    // The player's token stays masked in what the replay shows, as in the game's own lines; the
+    // replay's score post is there, as the recording had it.
+    const std::string token = bytesOf(data / "device-id").substr(0, 16);
+    ASSERT_EQ(token.size(), 16u);
+    bool sawPost = false;
+    for (const auto& s : watched.dump["snapshots"]) {
+        if (s["scene"] != "Zintaro") continue;
+        EXPECT_EQ(s.dump().find(token), std::string::npos) << "the token in the clear in frame " << s["frame"];
+        for (const auto& h : s["http"]) sawPost = sawPost || h["url"].get<std::string>().find("/game/score/") != std::string::npos;
+    }
+    EXPECT_TRUE(sawPost);
     const auto& after = watched.dump["snapshots"].back();
     EXPECT_EQ(after["scene"], "StartMenu") << "the menu comes back once the replay has ended";
     EXPECT_FALSE(hasReplayLabel(after));
