@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -112,6 +113,15 @@ bool openWindow(Window& w, const WindowOptions& o, int samples) {
         return false;
     }
     return true;
+}
+
+// The display's refresh rate, 60 when it does not say.
+double refreshRate(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
+        return mode.refresh_rate;
+    return 60.0;
 }
 
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
@@ -329,6 +339,11 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     SDL_StartTextInput();
 
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
+    // Where the display does not wait (no vsync from the driver, a virtual X server), frames are
+    // paced to its refresh all the same: a game that spins at hundreds of frames a second only
+    // burns a core and a laptop's battery.
+    const bool paced = !screenshot && options.vsync;
+    const auto refresh = std::chrono::duration<double>(1.0 / refreshRate(w.window));
     const bool printStartup = options.printStartupTime || envFlag("VOLLARY_STARTUP_TIME");
     FrameClock clock;
     auto last = Clock::now();
@@ -336,6 +351,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     bool running = true;
     int status = 0;
     while (running) {
+        const auto frameStart = Clock::now();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) running = translateEvent(ev, wi, engine) && running;
         if (!running || engine.platform().quitRequested()) break;
@@ -365,6 +381,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
             }
         }
         SDL_GL_SwapWindow(w.window);
+        // A swap that waited for the display took most of a refresh; one that came back at once did not.
+        if (paced && Clock::now() - frameStart < refresh / 2)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(refresh));
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
             if (printStartup)

@@ -32,7 +32,7 @@ TEST(WindowReplay, AWindowRunWithRealKeysReplaysHeadlessToTheSameBird) {
     const fs::path replay = dir.path() / "run.vrp", live = dir.path() / "live.jsonl", script = dir.path() / "play.sh";
     // Flaps typed into the window while it runs; the run ends after its frames, whenever the keys came.
     std::ofstream(script) << "SDL_AUDIODRIVER=dummy '" << gameBinary() << "' --seed 4 --quiet --data-dir '"
-                          << (dir.path() / "data").string() << "' --scene Zintaro --screen 640x360 --frames 1500"
+                          << (dir.path() / "data").string() << "' --scene Zintaro --screen 640x360 --frames 600"
                           << " --record '" << replay.string() << "' --trace '" << live.string() << "' &\n"
                           << "game=$!\n"
                           << "id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vollary$' | head -n 1)\n"
@@ -47,7 +47,7 @@ TEST(WindowReplay, AWindowRunWithRealKeysReplaysHeadlessToTheSameBird) {
     vollary::Replay r;
     std::string why;
     ASSERT_TRUE(vollary::loadReplayFile(replay.string(), "1.6", r, why)) << why;
-    ASSERT_EQ(r.frameTimes.size(), 1500u);
+    ASSERT_EQ(r.frameTimes.size(), 600u);
     // The wall clock's frame times, in whole ticks of 1/1024 s.
     std::set<double> distinct(r.frameTimes.begin(), r.frameTimes.end());
     for (double t : distinct) EXPECT_EQ(t * 1024, std::floor(t * 1024)) << t;
