@@ -77,6 +77,8 @@ void keepRun(Engine& e, ReplayClaim claim) {
     if (claim.mode == "adventure" && claim.outcome == 2) save(e, levelFile(e.sceneName()), bytes);
 }
 
+std::optional<std::string> bestArcadeRunFile(Engine& e) { return e.files().read(kBestArcade); }
+
 std::optional<std::string> bestArcadeRun(Engine& e, ReplayClaim* claim) {
     auto bytes = e.files().read(kBestArcade);
     if (!bytes) return std::nullopt;

@@ -31,6 +31,8 @@ void keepRun(Engine& engine, ReplayClaim claim);
 
 // The kept best arcade run's file, when there is one the game can read; its claim in `claim`.
 std::optional<std::string> bestArcadeRun(Engine& engine, ReplayClaim* claim = nullptr);
+// The kept best arcade run's file as it is, readable or not.
+std::optional<std::string> bestArcadeRunFile(Engine& engine);
 
 }  // namespace replays
 }  // namespace vollary

@@ -185,8 +185,10 @@ TextOverlay& createTubeCounter(Engine& engine) {
 }
 
 TextOverlay& createReplayLabel(Engine& engine) {
-    TextOverlay& t = screenText(engine.world(), "ReplayLabel", {0.97f, 0.975f, 0.f}, energyTextFontSize(engine) * 3 / 2,
-                                Alignment::UpperRight, "Replay");
+    // At the bottom left, over the ground: the top row holds the energy text and the battery, the
+    // bottom centre the tube counter.
+    TextOverlay& t = screenText(engine.world(), "ReplayLabel", {0.03f, 0.025f, 0.f}, energyTextFontSize(engine) * 3 / 2,
+                                Alignment::LowerLeft, "Replay");
     t.color = {1.f, 0.35f, 0.3f, 1.f};
     return t;
 }

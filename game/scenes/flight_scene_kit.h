@@ -107,7 +107,7 @@ void followScreenSize(Engine& engine, const HudParts& hud);
 // "AchievementDescriptionText". It is placed in view and leaves on its third frame.
 SceneObject& createAchievementPopup(Engine& engine);
 
-// "ReplayLabel": "Replay" at the top right, on every scene of a replay being watched.
+// "ReplayLabel": "Replay" at the bottom left, on every scene of a replay being watched.
 TextOverlay& createReplayLabel(Engine& engine);
 
 // "InGameStatus": the pause broadcaster over `objetos`, with its play image.

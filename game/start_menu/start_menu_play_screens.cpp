@@ -53,8 +53,9 @@ void StartMenuGuiManager::drawGameModeMenu(int) {
     if (primaryButton(InGameMenuSkin, "Play Arcade")) engine().loadScene("Zintaro");
     gui.label("Adventure Mode (new)");
     if (gui.button("Play Adventure")) menu = "SelectLevel";
-    // The best arcade run, played again in the flight scene; nothing it does is kept.
-    if (auto best = replays::bestArcadeRun(engine())) {
+    // The best arcade run, played again in the flight scene; nothing it does is kept. A file the
+    // game cannot play says why under the button.
+    if (auto best = replays::bestArcadeRunFile(engine())) {
         if (gui.button("Watch best run")) watchMessage = engine().platform().watchReplay(*best);
         if (!watchMessage.empty()) gui.label(watchMessage);
     }

@@ -3,6 +3,7 @@
 // sends nothing (it hands over the recorded replies).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -138,4 +139,54 @@ TEST(WatchReplay, APlayedBackClientSendsNothingAndHandsOverTheRecordedReplies) {
     }
     EXPECT_FALSE(c->done());
     EXPECT_EQ(client.inFlight(), 0u);
+}
+
+// Bad replays: the headless runner refuses each with exit 2, one line, and nothing written to the
+// data dir; a damaged best run in the menu says so under its button instead of playing.
+TEST(BadReplays, AreRefusedWithOneLineAndExit2AndTheMenuSaysSo) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    auto first = runHeadless({"--frames", "400", "--record", (dir.path() / "good.vrp").string()}, kFlyOnce,
+                             data.string());
+    ASSERT_EQ(first.status, 0) << first.stderrText;
+    const std::string good = bytesOf(dir.path() / "good.vrp");
+    std::string flipped = good;
+    flipped[flipped.size() - 2] = static_cast<char>(flipped[flipped.size() - 2] ^ 0x40);
+    std::string otherVersion = good;
+    otherVersion[8] = '5';  // "1.6" as "1.5": magic, format, length, then the version
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "truncated"},
+        {"corrupted", flipped, "corrupted"},
+        {"another game version", otherVersion, "recorded by Vollary \"1.5\""},
+        {"not a replay", "{\"frames\": []}", "not a Vollary replay"},
+        {"oversized", std::string(9 << 20, 'x'), "larger than 8 MiB"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / "bad.vrp";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        const fs::path fresh = dir.path() / "fresh";
+        auto r = runHeadless({"--replay", file.string()}, "[]", fresh.string());
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << c.name << ": " << r.stderrText;
+        EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.name << ": " << r.stderrText;
+        EXPECT_FALSE(fs::exists(fresh)) << c.name << ": the data dir was written";
+    }
+
+    // The kept best run damaged on disk: the menu offers it and says why it cannot play.
+    std::ofstream(data / "replays" / "best-arcade.vrp", std::ios::binary | std::ios::trunc) << flipped;
+    const std::string script = R"([{"frame": 5, "click": "Start Game"}, {"frame": 20, "click": "Watch best run"},
+                                   {"frame": 30, "dump": true}])";
+    auto menu = runHeadless({"--frames", "40"}, script, data.string());
+    ASSERT_EQ(menu.status, 0) << menu.stderrText;
+    const auto& s = menu.dump["snapshots"][0];
+    EXPECT_EQ(s["scene"], "StartMenu");
+    bool said = false;
+    for (const auto& c : s["gui"])
+        said = said || (c["kind"] == "label" && c["text"].get<std::string>().find("cannot be played") != std::string::npos);
+    EXPECT_TRUE(said) << "no message under the button";
 }
