@@ -1,6 +1,8 @@
 # Shared compile settings and small helpers for the project's targets.
 add_library(vollary_options INTERFACE)
-target_compile_options(vollary_options INTERFACE -Wall -Wextra)
+# A run's course must come out the same on every build: no fused multiply-adds, whatever the
+# target machine offers (a fused a * b + c rounds once where the browser's rounds twice).
+target_compile_options(vollary_options INTERFACE -Wall -Wextra -ffp-contract=off)
 if(VOLLARY_WERROR)
   target_compile_options(vollary_options INTERFACE -Werror)
 endif()

@@ -1,5 +1,6 @@
 // vollary.html: the game in a browser page. The page's address may carry a few of the game's options
-// as a query (?scene=Zintaro&seed=3; dt=0.0166 steps every frame by that much, for tests); the rest of the set-up is the windowed game's own.
+// as a query (?scene=Zintaro&seed=3; dt=0.0166 steps every frame by that much, for tests; trace writes
+// the run's state every frame to the page's file /tmp/vollary-trace.jsonl); the rest of the set-up is the windowed game's own.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -76,8 +77,8 @@ std::string hostOf(const std::string& url) {
 // A link is outside input: it may choose a scene or a seed, but it may point the game (and the
 // player's identifier) only at a ranking server on the page's own host.
 bool queryToArgs(std::vector<std::string>& args, std::string& error) {
-    static const std::set<std::string> allowed = {"scene",       "seed",      "dt",      "platform",
-                                                  "ranking-url", "autopilot", "verbose", "quality"};
+    static const std::set<std::string> allowed = {"scene",     "seed",    "dt",      "platform", "ranking-url",
+                                                  "autopilot", "verbose", "quality", "trace"};
     static const std::set<std::string> flags = {"autopilot", "verbose"};
     const std::string query = takeString(vollary_page_query());
     size_t at = 0;
@@ -98,6 +99,11 @@ bool queryToArgs(std::vector<std::string>& args, std::string& error) {
                 error = "quality must be auto, high, medium, low or lowest, not " + value;
                 return false;
             }
+            continue;
+        }
+        if (name == "trace") {
+            // The run's state every frame, into the page's own file (tests read it back).
+            args.insert(args.end(), {"--trace", "/tmp/vollary-trace.jsonl"});
             continue;
         }
         if (name == "ranking-url") {

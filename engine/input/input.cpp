@@ -164,11 +164,6 @@ void Input::movePadAxis(PadAxis a, float value) {
     e.value = std::isfinite(value) ? std::clamp(value, lo, 1.f) : 0.f;
     queue_.push_back(e);
 }
-void Input::setFocus(bool hasFocus) {
-    auto e = make<Event>(Event::Focus);
-    e.id = hasFocus ? 1 : 0;
-    queue_.push_back(e);
-}
 void Input::releaseAll() {
     for (size_t k = 0; k < keys_.size(); ++k)
         if (keys_[k].held) releaseKey(static_cast<Key>(k));
@@ -190,6 +185,60 @@ void release(bool& held, bool& up) {
     held = false;
 }
 }  // namespace
+void Input::focus(bool gained) {
+    auto e = make<Event>(Event::Focus);
+    e.gained = gained;
+    queue_.push_back(e);
+}
+
+void Input::push(InputEvent e) {
+    if ((e.kind == Event::MouseDown || e.kind == Event::MouseUp) && !validButton(e.id)) return;
+    if (static_cast<size_t>(e.key) >= static_cast<size_t>(Key::Count)) return;
+    if (e.kind == Event::Text) e.text = validUtf8(e.text);
+    if ((e.kind == Event::PadDown || e.kind == Event::PadUp) &&
+        (e.id < 0 || !fedByPlatform(static_cast<PadButton>(e.id)) || e.id >= static_cast<int>(PadButton::Count)))
+        return;
+    if (e.kind == Event::PadMove) {
+        if (e.id < 0 || e.id >= static_cast<int>(PadAxis::Count)) return;
+        movePadAxis(static_cast<PadAxis>(e.id), e.value);  // held to the axis's range
+        return;
+    }
+    queue_.push_back(std::move(e));
+}
+
+InputCarry Input::carry() const {
+    InputCarry c;
+    for (size_t k = 0; k < keys_.size(); ++k)
+        if (keys_[k].held) c.heldKeys.push_back(static_cast<Key>(k));
+    for (int b = 0; b < kMouseButtons; ++b)
+        if (mouse_[static_cast<size_t>(b)].held) c.heldButtons |= static_cast<uint8_t>(1u << b);
+    c.mouse = mousePos_;
+    c.touches = touches_;
+    c.vertical = vertical_;
+    c.focused = focused_;
+    for (size_t b = 0; b < pad_.size(); ++b)
+        if (pad_[b].held) c.heldPad |= 1u << b;
+    c.padAxes = axes_;
+    return c;
+}
+
+void Input::restore(const InputCarry& c) {
+    keys_ = {};
+    for (Key k : c.heldKeys)
+        if (static_cast<size_t>(k) < keys_.size()) keys_[idx(k)].held = true;
+    mouse_ = {};
+    for (int b = 0; b < kMouseButtons; ++b) mouse_[static_cast<size_t>(b)].held = (c.heldButtons >> b) & 1u;
+    mousePos_ = c.mouse;
+    touches_ = c.touches;
+    vertical_ = c.vertical;
+    focused_ = c.focused;
+    pad_ = {};
+    for (size_t b = 0; b < pad_.size(); ++b) pad_[b].held = (c.heldPad >> b) & 1u;
+    axes_ = c.padAxes;
+    wheel_ = 0;
+    typed_.clear();
+    queue_.clear();
+}
 
 void Input::beginFrame(float dt) {
     for (auto& k : keys_) k.down = k.up = false;
@@ -258,9 +307,9 @@ void Input::beginFrame(float dt) {
                 axes_[static_cast<size_t>(e.id)] = e.value;
                 break;
             case Event::Focus:
-                if (e.id == 0 && focus_) focusLost_ = true;
-                if (e.id == 1 && !focus_) focusGained_ = true;
-                focus_ = e.id == 1;
+                if (!e.gained && focused_) focusLost_ = true;
+                if (e.gained && !focused_) focusGained_ = true;
+                focused_ = e.gained;
                 break;
             case Event::TouchEv: {
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,32 @@ struct Touch {
     glm::vec2 deltaPosition{0.f};
 };
 
+// One thing the platform fed in, as queued for the next frame. Replays keep these as they were.
+struct InputEvent {
+    enum Kind : uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, Focus, PadDown, PadUp, PadMove };
+    Kind kind = KeyDown;
+    Key key = Key::Space;
+    glm::vec2 at{0.f};
+    float value = 0;  // wheel notches; a controller axis's position
+    int id = 0;       // touch id, mouse button, controller button or axis
+    TouchPhase phase = TouchPhase::Began;
+    bool gained = true;  // focus
+    std::string text;
+};
+
+// What input carries from one frame to the next (held keys and buttons, the pointer, the touches,
+// the smoothed axis): the state a replay that starts in the middle of a session begins from.
+struct InputCarry {
+    std::vector<Key> heldKeys;
+    uint8_t heldButtons = 0;  // bit b: mouse button b
+    glm::vec2 mouse{0.f};
+    std::vector<Touch> touches;
+    float vertical = 0;
+    bool focused = true;
+    uint32_t heldPad = 0;  // bit b: controller button b
+    std::array<float, static_cast<size_t>(PadAxis::Count)> padAxes{};
+};
+
 class Input {
 public:
     // ---- what the game reads ----
@@ -140,9 +167,9 @@ public:
     float padAxis(PadAxis a) const { return axes_[static_cast<size_t>(a)]; }
 
     // The player's attention: false while the window has no focus, is minimised or the page is
-    // hidden. focusLost() is true in a frame whose events took the focus away (also when it came
-    // back within the same frame), focusGained() in one whose events gave it back.
-    bool hasFocus() const { return focus_; }
+    // hidden (as last reported). focusLost() is true in a frame whose events took the focus away
+    // (also when it came back within the same frame), focusGained() in one whose events gave it back.
+    bool focused() const { return focused_; }
     bool focusLost() const { return focusLost_; }
     bool focusGained() const { return focusGained_; }
 
@@ -177,11 +204,18 @@ public:
     void pressPad(PadButton b);
     void releasePad(PadButton b);
     void movePadAxis(PadAxis a, float value);
-    // The window or page gained or lost the player's attention.
-    void setFocus(bool hasFocus);
     // Releases everything held (keys, mouse buttons, controller buttons and axes), as events; for a
     // window that loses the focus while keys are down, or a controller that is unplugged.
     void releaseAll();
+    // The window or page gained or lost the keyboard focus.
+    void focus(bool gained);
+    // An event as a recording kept it.
+    void push(InputEvent event);
+
+    // The events queued for the next frame, in order.
+    const std::vector<InputEvent>& queued() const { return queue_; }
+    InputCarry carry() const;
+    void restore(const InputCarry& carry);
 
     // Turns the queued events into this frame's state.
     void beginFrame(float dt);
@@ -194,16 +228,7 @@ private:
     static size_t padIdx(PadButton b) { return static_cast<size_t>(b); }
     bool keyOrPad(bool (Input::*key)(Key) const, bool (Input::*pad)(PadButton) const, std::string_view name) const;
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
-    struct Event {
-        enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, PadDown, PadUp, PadMove, Focus } kind =
-            KeyDown;
-        Key key = Key::Space;
-        glm::vec2 at{0.f};
-        float value = 0;
-        int id = 0;  // touch id, mouse button, controller button or axis; Focus: 1 gained, 0 lost
-        TouchPhase phase = TouchPhase::Began;
-        std::string text;
-    };
+    using Event = InputEvent;
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
     std::array<KeyState, kMouseButtons> mouse_{};
     glm::vec2 mousePos_{0.f};
@@ -214,7 +239,7 @@ private:
     float vertical_ = 0;
     std::array<KeyState, static_cast<size_t>(PadButton::Count)> pad_{};
     std::array<float, static_cast<size_t>(PadAxis::Count)> axes_{};
-    bool focus_ = true, focusLost_ = false, focusGained_ = false;
+    bool focused_ = true, focusLost_ = false, focusGained_ = false;
     Key flapKey_ = kDefaultFlapKey, lightKey_ = kDefaultLightKey;
 };
 

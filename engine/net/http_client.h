@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,23 @@
 namespace vollary {
 
 struct HttpCallbacks;
+
+// Where in a frame a reply reached the game: at the start of the frame (a fixed hand-over), in the
+// frame's poll (wall time), or inside get() itself (an address that could not even start).
+enum class HandOverPhase : uint8_t { FrameStart, Poll, AtStart };
+
+// One request as a replay keeps it: which request of the client it was, when it started and when
+// its reply reached the game, and the reply.
+struct HttpExchange {
+    int64_t serial = 0;
+    int64_t startedFrame = 0;
+    int64_t handedFrame = 0;
+    HandOverPhase phase = HandOverPhase::Poll;
+    long status = 0;
+    std::string error;
+    std::string body;
+    std::string url;  // the device identifier masked
+};
 
 class HttpRequest {
 public:
@@ -43,6 +61,8 @@ public:
     // The frame in which the request started, and the one in which it was handed over (-1: not yet).
     int64_t startedFrame() const { return startedFrame_; }
     int64_t handedFrame() const { return handedFrame_; }
+    // Requests this client started before this one.
+    int64_t serial() const { return serial_; }
 
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -62,6 +82,7 @@ private:
     bool done_ = false;
     int64_t startedFrame_ = 0;
     int64_t handedFrame_ = -1;
+    int64_t serial_ = 0;
     std::string error_;
     long status_ = 0;
     std::string body_;
@@ -111,7 +132,18 @@ public:
     // "startedFrame", and "handedFrame" once handed over}.
     nlohmann::ordered_json takeDump(const std::string& deviceId);
 
+    // Replays. The tap sees every reply as it reaches the game.
+    void setHandOverTap(std::function<void(const HttpRequest&, HandOverPhase)> tap) { tap_ = std::move(tap); }
+    int64_t requestsStarted() const { return serial_; }
+    // From now on nothing goes out: the n-th request started gets the reply of the exchange with
+    // serial n, at its frame and phase; a request without one never ends, as it had not when the
+    // recording stopped. Serials count from the call.
+    void playBack(std::vector<HttpExchange> exchanges);
+    bool playingBack() const { return playback_; }
+
 private:
+    void handOver(HttpRequest& req, HandOverPhase phase);
+    void handOverPlayedBack(HandOverPhase phase);
     // Sets up and adds the transfer; a request that cannot start is finished with its error.
     void startTransfer(const std::shared_ptr<HttpRequest>& req);
     // Ends every request still going (the client is going away).
@@ -126,6 +158,16 @@ private:
     std::vector<std::shared_ptr<HttpRequest>> inFlight_;
     std::vector<std::shared_ptr<HttpRequest>> held_;  // fixed hand-over: not yet handed over
     std::vector<std::shared_ptr<HttpRequest>> started_;
+    int64_t serial_ = 0;
+    std::function<void(const HttpRequest&, HandOverPhase)> tap_;
+    bool playback_ = false;
+    std::vector<HttpExchange> exchanges_;  // by serial; a gap has serial -1
+    struct Due {
+        std::shared_ptr<HttpRequest> req;
+        int64_t frame;
+        HandOverPhase phase;
+    };
+    std::vector<Due> due_;  // played back, not yet handed over
 };
 
 }  // namespace vollary

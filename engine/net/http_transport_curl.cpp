@@ -154,7 +154,7 @@ void HttpClient::advance(std::chrono::milliseconds wait) {
             error = "HTTP " + (req->statusLine_.empty() ? std::to_string(code) : req->statusLine_);
         }
         req->finish(std::move(error));
-        if (handOverFrames_ <= 0) req->handOver(frame_);
+        if (handOverFrames_ <= 0) handOver(*req, HandOverPhase::Poll);
     }
 }
 

@@ -82,7 +82,7 @@ void HttpClient::advance(std::chrono::milliseconds) {
                     "HTTP " + std::to_string(f->status) + (f->statusText[0] ? std::string(" ") + f->statusText : "");
         }
         req->finish(std::move(error));
-        if (handOverFrames_ <= 0) req->handOver(frame_);
+        if (handOverFrames_ <= 0) handOver(*req, HandOverPhase::Poll);
     }
 }
 

@@ -59,6 +59,8 @@ public:
 
     // Observation.
     double accumulatedTime() const { return accumulator_; }
+    // The remainder a replay that starts in the middle of a session begins with.
+    void setAccumulatedTime(double seconds) { accumulator_ = seconds; }
     uint64_t stepCount() const { return steps_; }
     bool touching(const SceneObject& a, const SceneObject& b) const;
     size_t contactCount() const { return contacts_.size(); }

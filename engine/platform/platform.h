@@ -2,6 +2,7 @@
 // Device and application services: which platform we believe we run on, the screen,
 // opening addresses, quitting, the data directory and the device identity.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,15 @@ public:
     using Opener = void (*)(const std::string&);
     void setOpener(Opener opener) { opener_ = opener; }
 
+    // Asks the program to show a replay (the file's bytes) in place of the game for a while. The
+    // empty text when it will; else one line saying why not (a program that cannot show one, a
+    // file it refuses).
+    using ReplayWatcher = std::function<std::string(const std::string& replay)>;
+    void setReplayWatcher(ReplayWatcher watcher) { watcher_ = std::move(watcher); }
+    std::string watchReplay(const std::string& replay) {
+        return watcher_ ? watcher_(replay) : std::string("this program cannot show replays");
+    }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -76,6 +86,7 @@ private:
     float dpi_ = 160.f;
     std::vector<std::string> opened_;
     Opener opener_ = nullptr;
+    ReplayWatcher watcher_;
     bool quitRequested_ = false;
     std::string deviceId_;
     bool debugReadouts_ = false;

@@ -47,6 +47,18 @@ float Random::rangeFloat(float minInclusive, float maxInclusive) {
     return static_cast<float>(minInclusive + (static_cast<double>(maxInclusive) - minInclusive) * u);
 }
 
+Random::State Random::state() const {
+    State s;
+    s.seed = seed_;
+    for (int i = 0; i < 4; ++i) s.words[i] = state_[i];
+    return s;
+}
+
+void Random::setState(const State& s) {
+    seed_ = s.seed;
+    for (int i = 0; i < 4; ++i) state_[i] = s.words[i];
+}
+
 Random Random::derive() { return Random(next()); }
 
 }  // namespace vollary

@@ -17,6 +17,14 @@ public:
     Random derive();
     uint64_t seed() const { return seed_; }
 
+    // The whole generator, for a replay that starts in the middle of a run of draws.
+    struct State {
+        uint64_t seed = 0;
+        uint64_t words[4]{};
+    };
+    State state() const;
+    void setState(const State& state);
+
 private:
     uint64_t state_[4]{};
     uint64_t seed_ = 0;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
 #include <array>
 #include <map>
 #include <unordered_map>
@@ -31,6 +34,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
+#include "engine/runtime/frame_clock.h"
 
 namespace vollary {
 namespace {
@@ -273,6 +277,15 @@ bool openWindow(Window& w, const WindowOptions& o, int samples) {
     return true;
 }
 
+// The display's refresh rate, 60 when it does not say.
+double refreshRate(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
+        return mode.refresh_rate;
+    return 60.0;
+}
+
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
     // The back buffer's alpha is not meant to be seen; store the picture opaque.
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
@@ -309,6 +322,190 @@ bool moveVirtualController(PadAxis axis, float value) {
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 
+namespace {
+
+// What the window knows of its own size and of the fingers on it, for turning SDL's events into
+// the engine's.
+struct WindowInput {
+    SDL_Window* window = nullptr;
+    int dw = 0, dh = 0;  // drawable pixels
+    int ww = 0, wh = 0;  // window coordinates (they differ on high-DPI screens)
+    std::unordered_map<SDL_FingerID, int> fingers;
+    int nextFinger = 0;
+    Controllers* pads = nullptr;  // null where SDL could not read controllers
+    // The size last stored for the next start (WindowOptions::keepWindowState).
+    bool keepState = false;
+    int keptW = 0, keptH = 0;
+
+    void readSize() {
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        SDL_GetWindowSize(window, &ww, &wh);
+    }
+    glm::vec2 toPixels(float x, float y) const {
+        const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+        const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+        return {x * sx, y * sy};
+    }
+};
+
+int mouseButtonOf(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+void translateFinger(const SDL_TouchFingerEvent& f, Uint32 type, WindowInput& wi, Input& in) {
+    const glm::vec2 at{f.x * static_cast<float>(wi.dw), f.y * static_cast<float>(wi.dh)};
+    auto it = wi.fingers.find(f.fingerId);
+    if (type == SDL_FINGERDOWN || it == wi.fingers.end()) {
+        if (type == SDL_FINGERUP && it == wi.fingers.end()) return;
+        it = wi.fingers.insert_or_assign(f.fingerId, wi.nextFinger++).first;
+        in.touch(it->second, TouchPhase::Began, at);
+        if (type == SDL_FINGERDOWN) return;
+    }
+    if (type == SDL_FINGERMOTION) {
+        in.touch(it->second, TouchPhase::Moved, at);
+    } else if (type == SDL_FINGERUP) {
+        in.touch(it->second, TouchPhase::Ended, at);
+        wi.fingers.erase(it);
+    }
+}
+
+void translateWindowEvent(const SDL_WindowEvent& w, WindowInput& wi, Engine& engine) {
+    Input& in = engine.input();
+    if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED || w.event == SDL_WINDOWEVENT_RESIZED) {
+        wi.readSize();
+        engine.platform().setScreenSize(wi.dw, wi.dh);
+        const bool full = (SDL_GetWindowFlags(wi.window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (wi.keepState && !full && w.event == SDL_WINDOWEVENT_RESIZED && (wi.ww != wi.keptW || wi.wh != wi.keptH)) {
+            wi.keptW = wi.ww;
+            wi.keptH = wi.wh;
+            engine.settings().setInt(window_keys::Width, wi.ww);
+            engine.settings().setInt(window_keys::Height, wi.wh);
+            engine.log().write("Window size kept: " + std::to_string(wi.ww) + "x" + std::to_string(wi.wh));
+        }
+    } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST || w.event == SDL_WINDOWEVENT_MINIMIZED ||
+               w.event == SDL_WINDOWEVENT_HIDDEN) {
+        // Keys held while the window loses focus would stay down for ever; the game pauses a
+        // flying run and the sound stops.
+        in.releaseAll();
+        in.focus(false);
+    } else if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        in.focus(true);
+    }
+}
+
+// One SDL event into the engine's input (or its screen size); false when it asks to quit.
+bool translateEvent(const SDL_Event& ev, WindowInput& wi, Engine& engine) {
+    Input& in = engine.input();
+    switch (ev.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (ev.key.repeat) break;
+            // F11 and Alt+Enter switch fullscreen anywhere; the game does not see them.
+            const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+                if (ev.type == SDL_KEYDOWN) engine.platform().setFullscreen(!engine.platform().fullscreen());
+                break;
+            }
+            if (auto k = mapKey(ev.key.keysym.sym)) {
+                if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
+                else in.releaseKey(*k);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            in.type(ev.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                in.mouseMove(wi.toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = mouseButtonOf(ev.button.button);
+            if (ev.button.which == SDL_TOUCH_MOUSEID || button < 0) break;
+            const glm::vec2 at = wi.toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at, button);
+            else in.mouseUp(at, button);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            in.wheel(static_cast<float>(ev.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            translateFinger(ev.tfinger, ev.type, wi, in);
+            break;
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(ev.window, wi, engine);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (wi.pads) wi.pads->added(ev.cdevice.which, engine.log());
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (wi.pads) wi.pads->removed(ev.cdevice.which, in, engine.log());
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (wi.pads) wi.pads->button(ev.cbutton.which, ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN, in);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (wi.pads) wi.pads->axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, in);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// What draws one engine's world; the window keeps one per engine it has been handed to draw.
+struct View {
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<OverlayTracker> overlays;
+};
+std::map<Engine*, View>* gViews = nullptr;
+
+View* viewOf(Engine& engine) {
+    auto it = gViews->find(&engine);
+    if (it != gViews->end()) return &it->second;
+    View v;
+    v.renderer = std::make_unique<GlRenderer>(engine.world());
+    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
+    v.renderer->setDrawOffsets([e = &engine](const SceneObject& o) { return e->physics().drawOffset(o); });
+    v.overlays = std::make_unique<OverlayTracker>(engine.world());
+    std::string error;
+    if (!v.renderer->init(false, error)) {
+        std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
+        return nullptr;
+    }
+    return &gViews->emplace(&engine, std::move(v)).first->second;
+}
+
+void draw(View& view, Engine& engine, int dw, int dh) {
+    view.renderer->renderScene(dw, dh, engine.time().time);
+    view.overlays->paint(view.renderer->canvas(), dw, dh);
+    paintGui(view.renderer->canvas(), engine.gui().drawList());
+    view.renderer->flush2D(dw, dh);
+}
+
+}  // namespace
+
+void forgetEngine(Engine& engine) {
+    if (gViews) gViews->erase(&engine);
+}
+
 int runWindowed(Engine& engine, const WindowOptions& options) {
     gStartupSeconds = -1;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches, not as a mouse too
@@ -344,149 +541,42 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
     if (samples > 0) glEnable(GL_MULTISAMPLE);
 
-    GlRenderer renderer(engine.world());
-    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
-    renderer.setDrawOffsets([&engine](const SceneObject& o) { return engine.physics().drawOffset(o); });
-    OverlayTracker overlays(engine.world());
-    std::string error;
-    if (!renderer.init(false, error)) {
-        std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
-        return 1;
-    }
+    std::map<Engine*, View> views;
+    gViews = &views;
+    struct Forget {
+        ~Forget() { gViews = nullptr; }
+    } forget;
+    if (!viewOf(engine)) return 1;
 
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(w.window, &ww, &wh);
-    engine.platform().setScreenSize(dw, dh);
-    auto toPixels = [&](float x, float y) {
-        // Window coordinates to drawable pixels (they differ on high-DPI screens).
-        const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
-        return glm::vec2(x * sx, y * sy);
-    };
-    SDL_StartTextInput();
-
-    Input& in = engine.input();
     Controllers pads;
+    WindowInput wi;
+    wi.window = w.window;
+    wi.pads = controllers ? &pads : nullptr;
+    wi.keepState = options.keepWindowState;
+    wi.keptW = options.width;
+    wi.keptH = options.height;
     bool isFullscreen = options.fullscreen;
     engine.platform().setFullscreen(isFullscreen);
-    int keptW = options.width, keptH = options.height;
-    std::unordered_map<SDL_FingerID, int> fingers;
-    int nextFinger = 0;
+    wi.readSize();
+    engine.platform().setScreenSize(wi.dw, wi.dh);
+    SDL_StartTextInput();
+
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
+    // Where the display does not wait (no vsync from the driver, a virtual X server), frames are
+    // paced to its refresh all the same: a game that spins at hundreds of frames a second only
+    // burns a core and a laptop's battery.
+    const bool paced = !screenshot && options.vsync;
+    const auto refresh = std::chrono::duration<double>(1.0 / refreshRate(w.window));
     const bool printStartup = options.printStartupTime || envFlag("VOLLARY_STARTUP_TIME");
+    FrameClock clock;
     auto last = Clock::now();
     uint64_t frame = 0;
     bool running = true;
     int status = 0;
     while (running) {
+        const auto frameStart = Clock::now();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    if (ev.key.repeat) break;
-                    // F11 and Alt+Enter switch fullscreen anywhere; the game does not see them.
-                    const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
-                    const SDL_Keycode sym = ev.key.keysym.sym;
-                    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
-                        if (ev.type == SDL_KEYDOWN) engine.platform().setFullscreen(!engine.platform().fullscreen());
-                        break;
-                    }
-                    if (auto k = mapKey(ev.key.keysym.sym)) {
-                        if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
-                        else in.releaseKey(*k);
-                    }
-                    break;
-                }
-                case SDL_TEXTINPUT:
-                    in.type(ev.text.text);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        in.mouseMove(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    const int button = ev.button.button == SDL_BUTTON_LEFT     ? 0
-                                       : ev.button.button == SDL_BUTTON_RIGHT  ? 1
-                                       : ev.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                               : -1;
-                    if (button < 0) break;
-                    const glm::vec2 at = toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-                    if (ev.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(at, button);
-                    else in.mouseUp(at, button);
-                    break;
-                }
-                case SDL_MOUSEWHEEL:
-                    in.wheel(static_cast<float>(ev.wheel.y));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    const glm::vec2 at{ev.tfinger.x * static_cast<float>(dw), ev.tfinger.y * static_cast<float>(dh)};
-                    auto it = fingers.find(ev.tfinger.fingerId);
-                    if (ev.type == SDL_FINGERDOWN || it == fingers.end()) {
-                        if (ev.type == SDL_FINGERUP && it == fingers.end()) break;
-                        it = fingers.insert_or_assign(ev.tfinger.fingerId, nextFinger++).first;
-                        in.touch(it->second, TouchPhase::Began, at);
-                        if (ev.type == SDL_FINGERDOWN) break;
-                    }
-                    if (ev.type == SDL_FINGERMOTION) {
-                        in.touch(it->second, TouchPhase::Moved, at);
-                    } else if (ev.type == SDL_FINGERUP) {
-                        in.touch(it->second, TouchPhase::Ended, at);
-                        fingers.erase(it);
-                    }
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-                        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-                        SDL_GetWindowSize(w.window, &ww, &wh);
-                        engine.platform().setScreenSize(dw, dh);
-                        const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
-                        if (options.keepWindowState && !full && ev.window.event == SDL_WINDOWEVENT_RESIZED &&
-                            (ww != keptW || wh != keptH)) {
-                            keptW = ww;
-                            keptH = wh;
-                            engine.settings().setInt(window_keys::Width, ww);
-                            engine.settings().setInt(window_keys::Height, wh);
-                            engine.log().write("Window size kept: " + std::to_string(ww) + "x" + std::to_string(wh));
-                        }
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                               ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                               ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
-                        // Keys held while the window loses focus would stay down for ever; the
-                        // game pauses a flying run and the sound stops.
-                        in.releaseAll();
-                        in.setFocus(false);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                        in.setFocus(true);
-                    }
-                    break;
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (controllers) pads.added(ev.cdevice.which, engine.log());
-                    break;
-                case SDL_CONTROLLERDEVICEREMOVED:
-                    pads.removed(ev.cdevice.which, in, engine.log());
-                    break;
-                case SDL_CONTROLLERBUTTONDOWN:
-                case SDL_CONTROLLERBUTTONUP:
-                    pads.button(ev.cbutton.which, ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN, in);
-                    break;
-                case SDL_CONTROLLERAXISMOTION:
-                    pads.axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, in);
-                    break;
-                default:
-                    break;
-            }
-        }
+        while (SDL_PollEvent(&ev)) running = translateEvent(ev, wi, engine) && running;
         if (!running || engine.platform().quitRequested()) break;
         // The game (the controls screen) or F11 asked for the other mode.
         if (const bool want = engine.platform().fullscreen(); want != isFullscreen) {
@@ -501,29 +591,33 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         }
 
         const auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
+        const double wall = std::chrono::duration<double>(now - last).count();
         last = now;
         // Screenshots step at a steady 60 per second so the same scene gives the same picture.
-        dt = options.fixedStep > 0 ? static_cast<float>(options.fixedStep)
-             : screenshot          ? 1.f / 60.f
-                                   : std::clamp(dt, 0.f, 0.1f);
+        const double dt = options.fixedStep > 0 ? options.fixedStep : screenshot ? 1.0 / 60.0 : clock.next(wall);
         if (options.beforeFrame) options.beforeFrame(engine, frame);
-        engine.frame(dt);
-
-        renderer.renderScene(dw, dh, engine.time().time);
-        overlays.paint(renderer.canvas(), dw, dh);
-        paintGui(renderer.canvas(), engine.gui().drawList());
-        renderer.flush2D(dw, dh);
+        Engine* shown = &engine;
+        if (options.step) shown = options.step(engine, wall, dt);
+        else engine.frame(dt);
+        View* view = shown ? viewOf(*shown) : nullptr;
+        if (!view) {
+            status = 1;
+            break;
+        }
+        draw(*view, *shown, wi.dw, wi.dh);
         ++frame;
         const bool lastFrame = frames > 0 && frame >= static_cast<uint64_t>(frames);
         if (lastFrame && screenshot) {
             glFinish();
-            if (!writePng(options.screenshotPath, dw, dh, renderer.readPixels(dw, dh))) {
+            if (!writePng(options.screenshotPath, wi.dw, wi.dh, view->renderer->readPixels(wi.dw, wi.dh))) {
                 std::fprintf(stderr, "vollary: cannot write the screenshot to %s\n", options.screenshotPath.c_str());
                 status = 1;
             }
         }
         SDL_GL_SwapWindow(w.window);
+        // A swap that waited for the display took most of a refresh; one that came back at once did not.
+        if (paced && Clock::now() - frameStart < refresh / 2)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(refresh));
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
             if (printStartup)
@@ -532,6 +626,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         if (lastFrame) break;
     }
     SDL_StopTextInput();
+    views.clear();
     detachVirtualPad();
     return status;
 }

@@ -25,6 +25,10 @@ struct WindowOptions {
     // Above 0: every frame steps the game by exactly this much, whatever the wall clock says.
     double fixedStep = 0;
     std::function<void(Engine&, uint64_t frame)> beforeFrame;
+    // One frame of the program, `dt` being the frame time the wall clock's `wallSeconds` came to;
+    // returns the engine to draw (a watched replay's, or the game's). Without one the engine runs
+    // the frame and is drawn.
+    std::function<Engine*(Engine& engine, double wallSeconds, double dt)> step;
     // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
     bool printStartupTime = false;
     std::string title = "Vollary";
@@ -46,6 +50,10 @@ int runWindowed(Engine& engine, const WindowOptions& options);
 // there is none (WindowOptions::virtualController), or in the browser.
 bool pressVirtualController(PadButton button, bool down);
 bool moveVirtualController(PadAxis axis, float value);
+
+// The window draws an engine it is handed with a renderer of its own; before that engine goes, the
+// renderer must (a watched replay's engine).
+void forgetEngine(Engine& engine);
 
 // Opens an address in the system's browser or mail program (a new tab in the browser build).
 void openExternally(const std::string& url);

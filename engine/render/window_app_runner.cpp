@@ -9,6 +9,8 @@
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
+#include "engine/runtime/replay_recorder.h"
+#include "engine/runtime/replay_watch.h"
 
 namespace vollary {
 
@@ -20,6 +22,13 @@ constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
 int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     Script script;
     if (!prepareRun(o, game, script)) return 2;
+    std::string replayBytes;
+    if (!o.replayPath.empty()) {
+        // Checked before a window opens, so a file the game refuses says so in one line.
+        Replay replay;
+        if (!loadReplayOption(o, game, replay)) return 2;
+        replayBytes = packReplay(replay);
+    }
     RunnerOptions eo = o;
     if (!o.screenSet) {
         eo.screenWidth = 1280;
@@ -48,7 +57,12 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         std::cerr << "vollary: the log is in " << logFile.string() << " (--verbose shows it here)\n";
     // In a window, links open in the system's browser or mail program; screenshot runs open nothing.
     if (o.screenshotPath.empty()) engine->platform().setOpener(&openExternally);
-    engine->openScene(o.scene.empty() ? game.firstScene : o.scene);
+    // Every run is recorded as it is played, so the game can keep the ones worth watching again.
+    const std::string first = o.scene.empty() ? game.firstScene : o.scene;
+    // Declared after the engine, so it goes first.
+    auto recorder = std::make_unique<ReplayRecorder>(*engine, ReplayRecorder::Options{game.version, !o.recordPath.empty()});
+    recorder->beginAt(first);
+    engine->openScene(first);
 
     WindowOptions w;
     w.width = eo.screenWidth;
@@ -72,13 +86,19 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     if (o.dtSet) w.fixedStep = o.dt;
     // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
     struct Shared {
-        explicit Shared(Script s) : session(std::move(s)) {}
+        Shared(Script s, const GameDefinition& game) : session(std::move(s)), watch(game, true) {}
         ScenarioSession session;
+        ReplayWatch watch;
         std::string failure;
         int frames = -1;
         bool audioOpened = false;
+        bool replayOnly = false;  // --replay: the window shows the replay, then closes
     };
-    auto shared = std::make_shared<Shared>(std::move(script));
+    auto shared = std::make_shared<Shared>(std::move(script), game);
+    if (!o.tracePath.empty() && !shared->session.openTrace(o.tracePath, game.runState)) {
+        std::cerr << "vollary: cannot write the trace to " << o.tracePath << "\n";
+        return 2;
+    }
     shared->frames = w.frames;
     // A test's controller: the script's pad events press the buttons of a virtual SDL controller.
     if (const char* v = std::getenv("VOLLARY_VIRTUAL_CONTROLLER"); v && std::string_view(v) == "1") {
@@ -88,6 +108,31 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
                                                     : moveVirtualController(static_cast<PadAxis>(e.touchId), e.at.x);
         };
     }
+    shared->watch.attach(*engine);
+    shared->watch.beforeEngineGoes = [](Engine& e) { forgetEngine(e); };
+    // A watched replay has its own sound; the game's is silent meanwhile.
+    shared->watch.engineMade = [live = engine.get()](Engine& e) {
+        live->audio().setMasterVolume(0.f);
+        e.audio().openDevice();
+    };
+    if (!replayBytes.empty()) {
+        std::string why;
+        if (!shared->watch.start(replayBytes, why)) {
+            std::cerr << "vollary: " << why << "\n";
+            return 2;
+        }
+        shared->replayOnly = true;
+    }
+    w.step = [shared](Engine& live, double wall, double dt) -> Engine* {
+        if (shared->watch.play(live, wall)) return shared->watch.engine();
+        if (shared->replayOnly) {
+            live.platform().quit();
+            return &live;
+        }
+        live.audio().setMasterVolume(1.f);
+        live.frame(dt);
+        return &live;
+    };
     w.beforeFrame = [shared](Engine& e, uint64_t frame) {
         if (!shared->failure.empty()) return;
         try {
@@ -112,6 +157,13 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     if (!shared->failure.empty()) {
         std::cerr << "vollary: " << shared->failure << "\n";
         return 2;
+    }
+    if (!o.recordPath.empty()) {
+        std::string why;
+        if (!writeReplayFile(o.recordPath, recorder->session(), why)) {
+            std::cerr << "vollary: " << why << "\n";
+            return 1;
+        }
     }
     if (!o.dumpPath.empty() && !shared->session.writeDump(o.dumpPath)) {
         std::cerr << "vollary: cannot write the dump to " << o.dumpPath << "\n";

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -21,6 +23,7 @@
 #include "engine/render/window_app.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/frame_clock.h"
 
 namespace vollary {
 namespace {
@@ -99,12 +102,19 @@ struct PadSampler {
     }
 };
 
+// What draws one engine's world: the game's, or a watched replay's.
+struct View {
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<OverlayTracker> overlays;
+};
 
 struct Page {
     Engine* engine = nullptr;
     WindowOptions options;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<OverlayTracker> overlays;
+    std::map<Engine*, View> others;
+    FrameClock clock;
     int width = 1, height = 1;  // drawing-buffer pixels
     double ratio = 1;           // drawing-buffer pixels per CSS pixel
     std::unordered_map<long, int> fingers;
@@ -226,7 +236,7 @@ void frame(void* user);
 void lookAway(Page& p, bool runFrameNow) {
     Input& in = p.engine->input();
     in.releaseAll();
-    in.setFocus(false);
+    in.focus(false);
     if (runFrameNow) frame(&p);
 }
 
@@ -244,14 +254,14 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
 }
 
 EM_BOOL onFocus(int, const EmscriptenFocusEvent*, void* user) {
-    static_cast<Page*>(user)->engine->input().setFocus(true);
+    static_cast<Page*>(user)->engine->input().focus(true);
     return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     Page& p = *static_cast<Page*>(user);
     if (e->hidden) lookAway(p, true);
-    else p.engine->input().setFocus(true);
+    else p.engine->input().focus(true);
     return EM_FALSE;
 }
 
@@ -287,6 +297,24 @@ EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs, double up
 });
 // clang-format on
 
+Page* gPage = nullptr;
+
+// The renderer of a watched replay's engine, made on its first frame.
+View* otherView(Page& p, Engine& e) {
+    auto it = p.others.find(&e);
+    if (it != p.others.end()) return &it->second;
+    View v;
+    v.renderer = std::make_unique<GlRenderer>(e.world());
+    v.overlays = std::make_unique<OverlayTracker>(e.world());
+    std::string error;
+    if (!v.renderer->init(true, error)) {
+        std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
+        return nullptr;
+    }
+    v.renderer->setSceneSamples(p.quality.current().resolution.samples);
+    return &p.others.emplace(&e, std::move(v)).first->second;
+}
+
 void frame(void* user) {
     Page& p = *static_cast<Page*>(user);
     Engine& engine = *p.engine;
@@ -295,9 +323,8 @@ void frame(void* user) {
         return;
     }
     const double now = emscripten_get_now();
-    const float dt = p.options.fixedStep > 0 ? static_cast<float>(p.options.fixedStep)
-                     : p.frame == 0          ? 1.f / 60.f
-                                             : std::clamp(static_cast<float>((now - p.lastMs) / 1000.0), 0.f, 0.1f);
+    const double wall = p.frame == 0 ? 1.0 / 60.0 : (now - p.lastMs) / 1000.0;
+    const double dt = p.options.fixedStep > 0 ? p.options.fixedStep : p.clock.next(wall);
     if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0)) applyQuality(p);
     p.lastMs = now;
     p.pads.sample(engine.input());
@@ -309,15 +336,28 @@ void frame(void* user) {
         else emscripten_exit_fullscreen();
     }
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
-    engine.frame(dt);
+    Engine* shown = &engine;
+    if (p.options.step) shown = p.options.step(engine, wall, dt);
+    else engine.frame(dt);
     const double updated = emscripten_get_now();
-    p.renderer->renderScene(p.width, p.height, engine.time().time);
-    p.overlays->paint(p.renderer->canvas(), p.width, p.height);
-    paintGui(p.renderer->canvas(), engine.gui().drawList());
-    p.renderer->flush2D(p.width, p.height);
+    GlRenderer* renderer = p.renderer.get();
+    OverlayTracker* overlays = p.overlays.get();
+    if (shown && shown != &engine) {
+        if (View* v = otherView(p, *shown)) {
+            renderer = v->renderer.get();
+            overlays = v->overlays.get();
+        } else {
+            shown = &engine;
+        }
+    }
+    if (!shown) shown = &engine;
+    renderer->renderScene(p.width, p.height, shown->time().time);
+    overlays->paint(renderer->canvas(), p.width, p.height);
+    paintGui(renderer->canvas(), shown->gui().drawList());
+    renderer->flush2D(p.width, p.height);
     ++p.frame;
     if (p.frame == 1) gStartupSeconds = (emscripten_get_now() - gProcessStartMs) / 1000.0;
-    const GlRenderer::Stats& st = p.renderer->stats();
+    const GlRenderer::Stats& st = renderer->stats();
     vollary_page_frame_drawn(static_cast<double>(p.frame), gStartupSeconds * 1000.0, updated - now,
                              emscripten_get_now() - updated, static_cast<double>(st.drawCalls),
                              static_cast<double>(st.lightsShaded), p.quality.current().name.data());
@@ -334,6 +374,10 @@ EM_JS(void, vollary_open_address, (const char* url), {
 // clang-format on
 
 void openExternally(const std::string& url) { vollary_open_address(url.c_str()); }
+
+void forgetEngine(Engine& engine) {
+    if (gPage) gPage->others.erase(&engine);
+}
 
 void markProcessStart() { gProcessStartMs = emscripten_get_now(); }
 bool pressVirtualController(PadButton, bool) { return false; }
@@ -369,6 +413,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
 
     // Lives as long as the page: the main loop below never returns to the caller.
     auto* page = new Page;
+    gPage = page;
     page->engine = &engine;
     page->options = options;
     page->renderer = std::make_unique<GlRenderer>(engine.world());

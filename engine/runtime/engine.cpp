@@ -6,6 +6,7 @@
 #include "engine/gui/gui.h"
 #include "engine/net/http_client.h"
 #include "engine/physics/physics_world.h"
+#include "engine/settings/kept_files.h"
 #include "engine/settings/stored_settings.h"
 
 namespace vollary {
@@ -17,6 +18,7 @@ Engine::Engine(Options options) : world_(this), random_(options.seed) {
     if (options.platform) platform_.setKind(*options.platform);
     platform_.setDeviceId(options.deviceId);
     settings_ = options.settings ? std::move(options.settings) : StoredSettings::inMemory();
+    files_ = options.files ? std::move(options.files) : KeptFiles::inMemory();
     physics_ = std::make_unique<PhysicsWorld>(world_);
     world_.addObserver(physics_.get());
     gui_ = std::make_unique<Gui>();
@@ -69,11 +71,39 @@ void Engine::applySceneLoad() {
     openScene(name);
 }
 
+EngineCarry Engine::carry() const {
+    EngineCarry c;
+    c.frame = time_.frame;
+    c.elapsed = elapsed_;
+    c.lastDt = lastDt_;
+    c.firstFrame = firstFrame_;
+    c.random = random_.state();
+    c.physicsRemainder = physics_->accumulatedTime();
+    c.input = input_.carry();
+    c.lastScreenWidth = lastScreenWidth_;
+    c.lastScreenHeight = lastScreenHeight_;
+    return c;
+}
+
+void Engine::restore(const EngineCarry& c) {
+    time_.frame = c.frame;
+    elapsed_ = c.elapsed;
+    lastDt_ = c.lastDt;
+    firstFrame_ = c.firstFrame;
+    time_.time = elapsed_.value();
+    random_.setState(c.random);
+    physics_->setAccumulatedTime(c.physicsRemainder);
+    input_.restore(c.input);
+    lastScreenWidth_ = c.lastScreenWidth;
+    lastScreenHeight_ = c.lastScreenHeight;
+}
+
 void Engine::frame(double dt) {
-    if (!firstFrame_) elapsed_ += lastDt_;
+    if (frameBegins) frameBegins(*this, dt);
+    if (!firstFrame_) elapsed_.add(lastDt_);
     firstFrame_ = false;
     lastDt_ = dt;
-    time_.time = static_cast<double>(elapsed_);
+    time_.time = elapsed_.value();
     time_.deltaTime = static_cast<float>(dt);
     world_.setClock({random_.seed(), time_.deltaTime});
     // Replies due in this frame (a headless run fixes the frame) are handed over before anything runs.
@@ -81,7 +111,7 @@ void Engine::frame(double dt) {
     // 1. input
     input_.beginFrame(time_.deltaTime);
     // Nothing is heard while the player looks away.
-    if (input_.focusLost() || input_.focusGained()) audio_->setSuspended(!input_.hasFocus());
+    if (input_.focusLost() || input_.focusGained()) audio_->setSuspended(!input_.focused());
     // 2. scene load
     applySceneLoad();
     // 3. start hooks, then the scene-loaded hook when a scene was built since the last frame

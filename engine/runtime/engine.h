@@ -25,16 +25,20 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/platform/exact_math.h"
 #include "engine/platform/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/random.h"
 #include "engine/runtime/routines.h"
 #include "engine/scene/world.h"
+#include "engine/settings/kept_files.h"
 #include "engine/settings/stored_settings.h"
 
 namespace vollary {
 
 class StoredSettings;
+class KeptFiles;
+class ReplayRecorder;
 class PhysicsWorld;
 class Gui;
 class AudioSystem;
@@ -44,6 +48,20 @@ struct FrameTime {
     float deltaTime = 1.f / 60.f;  // this frame's time
     double time = 0;               // game time at the start of this frame
     uint64_t frame = 0;            // frames begun so far, 0-based index of this one
+};
+
+// What one frame hands the next inside the engine, besides the world: the frame counter, game
+// time, the random generator, the physics step's remainder, the input carried over and the screen
+// size the last frame saw. A replay that starts in the middle of a session begins from it.
+struct EngineCarry {
+    uint64_t frame = 0;
+    exact::CompensatedSum elapsed;
+    double lastDt = 0;
+    bool firstFrame = true;
+    Random::State random;
+    double physicsRemainder = 0;
+    InputCarry input;
+    int lastScreenWidth = 0, lastScreenHeight = 0;
 };
 
 // A scene: a name, its index in the build list, and the code that builds it.
@@ -62,6 +80,8 @@ public:
         bool echoLog = true;
         // Settings store; null means an in-memory one.
         std::unique_ptr<StoredSettings> settings;
+        // Files kept beside the settings (replays); null means in memory.
+        std::unique_ptr<KeptFiles> files;
     };
 
     explicit Engine(Options options);
@@ -76,6 +96,11 @@ public:
     Log& log() { return log_; }
     Platform& platform() { return platform_; }
     StoredSettings& settings() { return *settings_; }
+    KeptFiles& files() { return *files_; }
+    // The recorder of this session's runs, when one records it (the window and the page always,
+    // the headless runner with --record); null otherwise, and while a replay plays.
+    ReplayRecorder* recorder() { return recorder_; }
+    void setRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
     PhysicsWorld& physics() { return *physics_; }
     Gui& gui() { return *gui_; }
     AudioSystem& audio() { return *audio_; }
@@ -100,6 +125,14 @@ public:
     std::function<void(Engine&)> afterFrame;
     // Called after every scene is built (the autopilot attaches itself here).
     std::function<void(Engine&)> sceneOpened;
+    // Called first thing in every frame, before its input is taken: a recorder reads the frame
+    // time and the queued input here.
+    std::function<void(Engine&, double dt)> frameBegins;
+
+    EngineCarry carry() const;
+    void restore(const EngineCarry& carry);
+    // A scene load asked for and not yet applied.
+    const std::optional<std::string>& pendingScene() const { return pendingScene_; }
 
 private:
     void applySceneLoad();
@@ -111,6 +144,8 @@ private:
     Log log_;
     Platform platform_;
     std::unique_ptr<StoredSettings> settings_;
+    std::unique_ptr<KeptFiles> files_;
+    ReplayRecorder* recorder_ = nullptr;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Gui> gui_;
     std::unique_ptr<AudioSystem> audio_;
@@ -122,7 +157,9 @@ private:
     std::optional<std::string> pendingScene_;
     bool sceneBuilt_ = false;  // onSceneLoaded is owed in the next frame
     bool firstFrame_ = true;
-    long double elapsed_ = 0;  // summed in extended precision so fixed steps give round times
+    // Summed with its rounding error kept, so fixed steps give round times, and in doubles, whose
+    // width is the same on every build (a long double is not).
+    exact::CompensatedSum elapsed_;
     double lastDt_ = 0;
     int lastScreenWidth_ = 0, lastScreenHeight_ = 0;  // as the previous frame saw it
 };

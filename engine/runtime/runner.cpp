@@ -16,7 +16,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/utf8_text.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/replay.h"
+#include "engine/runtime/replay_player.h"
+#include "engine/runtime/replay_recorder.h"
+#include "engine/runtime/replay_watch.h"
 #include "engine/runtime/scenario.h"
+#include "engine/settings/kept_files.h"
 #include "engine/settings/stored_settings.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +32,7 @@ std::string runnerUsage() {
     return "usage: vollary [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N] [--screen WxH]\n"
            "               [--platform NAME] [--data-dir DIR] [--ranking-url URL] [--device-id ID]\n"
            "               [--script FILE] [--dump FILE] [--autopilot] [--http-frames N] [--quiet] [--verbose]\n"
-           "               [--fullscreen] [--screenshot FILE]\n"
+           "               [--record FILE] [--replay FILE] [--fullscreen] [--screenshot FILE]\n"
            "  --headless         run without a window or sound, frame by frame at a fixed step\n"
            "  --scene NAME       the scene opened first (default StartMenu)\n"
            "  --frames N         frames to run, then exit (headless default 600; a window runs until closed)\n"
@@ -42,6 +47,11 @@ std::string runnerUsage() {
            "  --script FILE      input and actions to feed, as JSON (see the scenario runner's documentation)\n"
            "  --dump FILE        write what the run observed as JSON\n"
            "  --autopilot        the built-in pilot flies the bird\n"
+           "  --record FILE      write the run's replay (seed, settings, frame times, inputs) to FILE\n"
+           "  --trace FILE       write one line per frame: the frame, the scene and the run's state (position, speed,\n"
+           "                     turn, score, ended), exact to the last bit\n"
+           "  --replay FILE      play a replay: its seed, settings, frame times and inputs replace --seed, --dt and a\n"
+           "                     script's input (a script may still dump)\n"
            "  --http-frames N    headless: a request started in frame F is handed to the game at frame F + N (default "
            "1)\n"
            "  --quiet            no log lines on standard error, not even errors\n"
@@ -172,12 +182,30 @@ bool parseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& o, 
             if (!value(o.scriptPath)) return false;
         } else if (a == "--dump") {
             if (!value(o.dumpPath)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.tracePath)) return false;
+        } else if (a == "--record") {
+            if (!value(o.recordPath)) return false;
+            if (o.recordPath.empty()) {
+                error = "--record needs a file";
+                return false;
+            }
+        } else if (a == "--replay") {
+            if (!value(o.replayPath)) return false;
+            if (o.replayPath.empty()) {
+                error = "--replay needs a file";
+                return false;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return false;
         } else {
             error = "unknown option " + q(a);
             return false;
         }
+    }
+    if (!o.replayPath.empty() && o.autopilot) {
+        error = "--autopilot cannot fly a replay: the replay brings its own input";
+        return false;
     }
     return true;
 }
@@ -213,10 +241,19 @@ public:
             saved_.push_back(std::move(s));
         }
         for (auto& e : fs::directory_iterator(dir_, ec)) before_.push_back(e.path().filename().string());
+        // The game's kept replays, small files, as they were.
+        keptExisted_ = fs::is_directory(dir_ / kKept, ec);
+        for (auto& e : fs::directory_iterator(dir_ / kKept, ec)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            kept_.emplace_back(e.path(), ss.str());
+        }
     }
 
     void restore() {
         std::error_code ec;
+        restoreKept();
         if (!existed_) {
             // Only our own files can be in a folder we created; anything else stays.
             for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "device-id", "device-id.tmp"})
@@ -257,6 +294,22 @@ public:
     }
 
 private:
+    static constexpr const char* kKept = "replays";
+
+    void restoreKept() {
+        std::error_code ec;
+        const fs::path folder = dir_ / kKept;
+        if (!keptExisted_) {
+            fs::remove_all(folder, ec);
+            return;
+        }
+        for (auto& e : fs::directory_iterator(folder, ec)) {
+            const bool had = std::any_of(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == e.path(); });
+            if (!had) fs::remove(e.path(), ec);
+        }
+        for (auto& [path, bytes] : kept_) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
     struct Saved {
         fs::path path;
         bool existed;
@@ -268,6 +321,8 @@ private:
     std::vector<fs::path> missingParents_;
     std::vector<Saved> saved_;
     std::vector<std::string> before_;
+    bool keptExisted_ = false;
+    std::vector<std::pair<fs::path, std::string>> kept_;
 };
 
 struct RunError : std::runtime_error {
@@ -369,7 +424,53 @@ void applySettings(Engine& e, const ScriptEvent& ev) {
     }
 }
 
+bool changesTheRun(ScriptEvent::Kind k) { return k == ScriptEvent::Kind::Set || k == ScriptEvent::Kind::Settings; }
+bool isScriptInput(ScriptEvent::Kind k) { return !changesTheRun(k) && k != ScriptEvent::Kind::Dump; }
+
 }  // namespace
+
+void applyRecordedAction(Engine& engine, const std::string& json) {
+    const ScriptEvent ev = parseScriptEvent(json);
+    if (ev.kind == ScriptEvent::Kind::Set) applySet(engine, ev);
+    else if (ev.kind == ScriptEvent::Kind::Settings) applySettings(engine, ev);
+}
+
+bool writeReplayFile(const std::string& path, const Replay& replay, std::string& error) {
+    const std::string bytes = packReplay(replay);
+    const std::string temp = path + ".writing";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            error = "cannot write the replay to " + q(path);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        error = "cannot write the replay to " + q(path);
+        return false;
+    }
+    return true;
+}
+
+bool loadReplayOption(const RunnerOptions& o, const GameDefinition& game, Replay& replay) {
+    std::string error;
+    if (loadReplayFile(o.replayPath, game.version, replay, error)) return true;
+    std::cerr << "vollary: " << oneLineText(error) << "\n";
+    return false;
+}
+
+std::unique_ptr<Engine> makeReplayEngine(const Replay& replay, const GameDefinition& game, bool headless,
+                                         const std::string& deviceId) {
+    auto engine = std::make_unique<Engine>(replayEngineOptions(replay));
+    if (!deviceId.empty()) engine->platform().setDeviceId(deviceId);
+    if (game.registerScenes) game.registerScenes(*engine);
+    if (headless && game.registerRunnerScenes) game.registerRunnerScenes(*engine);
+    return engine;
+}
 
 std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition& game) {
     Engine::Options eo;
@@ -383,6 +484,7 @@ std::unique_ptr<Engine> makeEngine(const RunnerOptions& o, const GameDefinition&
     bootLog.setEcho(false);
     eo.deviceId = o.deviceId ? *o.deviceId : loadOrCreateDeviceId(dataDir, &bootLog);
     eo.settings = StoredSettings::open(dataDir / "settings.db", bootLog);
+    eo.files = KeptFiles::inFolder((dataDir / "replays").string());
     auto engine = std::make_unique<Engine>(std::move(eo));
     // Anything the store reported while opening belongs in the run's log (it was on stderr already).
     for (auto& line : bootLog.takeLines()) {
@@ -409,6 +511,9 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
     wantDump_ = false;
     for (; next_ < script_.events.size() && script_.events[next_].frame == f; ++next_) {
         const ScriptEvent& ev = script_.events[next_];
+        if (observeOnly_ && isScriptInput(ev.kind)) continue;
+        if (changesTheRun(ev.kind))
+            if (ReplayRecorder* rec = engine.recorder()) rec->noteRunnerAction(ev.detail().source);
         Input& in = engine.input();
         switch (ev.kind) {
             case ScriptEvent::Kind::Key:
@@ -446,7 +551,7 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
                 wantDump_ = wantDump_ || ev.nth >= 0;
                 break;
             case ScriptEvent::Kind::Focus:
-                in.setFocus(ev.down);
+                in.focus(ev.down);
                 break;
             case ScriptEvent::Kind::Pad:
                 if (padRoute && padRoute(ev)) break;
@@ -461,7 +566,27 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
     }
 }
 
+bool ScenarioSession::openTrace(const std::string& path, std::function<RunState(Engine&)> state) {
+    trace_ = std::make_shared<std::ofstream>(path, std::ios::trunc);
+    traceState_ = std::move(state);
+    return static_cast<bool>(*trace_);
+}
+
+std::string traceLine(Engine& e, const RunState& s) {
+    Json line = {{"frame", e.time().frame - 1}, {"scene", e.sceneName()}};
+    if (s.present) {
+        line["position"] = vec3Json(s.position);
+        line["velocity"] = vec3Json(s.velocity);
+        line["euler"] = vec3Json(s.euler);
+        line["score"] = s.score;
+        line["ended"] = s.ended;
+    }
+    return line.dump();
+}
+
 void ScenarioSession::afterFrame(Engine& engine, bool last) {
+    // Flushed every frame: a page's test reads the file while the game runs on.
+    if (trace_ && traceState_) *trace_ << traceLine(engine, traceState_(engine)) << std::endl;
     if (!takeSnapshots_) return;
     const bool quit = engine.platform().quitRequested();
     if (wantDump_ || last || quit) snapshots_.push_back(snapshot(engine, quit));
@@ -494,6 +619,10 @@ std::optional<std::string> checkScene(const RunnerOptions& o, const GameDefiniti
 bool prepareRun(const RunnerOptions& o, const GameDefinition& game, Script& script) {
     try {
         if (!o.scriptPath.empty()) script = loadScript(o.scriptPath);
+        if (!o.replayPath.empty())
+            for (const ScriptEvent& ev : script.events)
+                if (changesTheRun(ev.kind))
+                    throw ScriptError(describeEvent(ev) + ": beside --replay a script may only observe the run");
     } catch (const ScriptError& e) {
         std::cerr << "vollary: " << oneLineText(e.what()) << "\n";
         return false;
@@ -505,28 +634,82 @@ bool prepareRun(const RunnerOptions& o, const GameDefinition& game, Script& scri
     return true;
 }
 
+namespace {
+
+// The headless run's frames: the scenario's, or a replay's.
+struct HeadlessRun {
+    explicit HeadlessRun(const GameDefinition& game) : watch(game, false) {}
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<ReplayPlayer> player;
+    // A replay the game asks to show plays a frame per frame of the run; snapshots show it.
+    ReplayWatch watch;
+    int frames = 0;
+};
+
+void startHeadlessRun(const RunnerOptions& o, const GameDefinition& game, const Replay* replay, HeadlessRun& run) {
+    const std::string first = o.scene.empty() ? game.firstScene : o.scene;
+    if (replay) {
+        run.engine = makeReplayEngine(*replay, game, true);
+        run.engine->log().setEcho(!o.quiet);
+        if (o.rankingUrl && game.setRankingUrl) game.setRankingUrl(*o.rankingUrl);
+    } else {
+        run.engine = makeEngine(o, game);
+        // Replies reach the game at frames the run fixes, not when the wall clock brings them.
+        run.engine->http().setHandOverFrames(o.httpFrames);
+    }
+    if (!o.recordPath.empty())
+        run.recorder = std::make_unique<ReplayRecorder>(*run.engine, ReplayRecorder::Options{game.version, true});
+    if (!replay) {
+        run.watch.attach(*run.engine);
+        if (run.recorder) run.recorder->beginAt(first);
+        run.engine->openScene(first);
+        run.frames = o.frames;
+        return;
+    }
+    run.player.emplace(*replay);
+    run.player->onAction = applyRecordedAction;
+    ReplayRecorder* rec = run.recorder.get();
+    if (!run.player->start(*run.engine, [rec](const std::string& scene) {
+            if (rec) rec->beginAt(scene);
+        }))
+        throw ScriptError("the replay's scene " + q(replay->start.scene) + " is not part of this game");
+    const int length = static_cast<int>(run.player->frames());
+    run.frames = o.framesSet ? std::min(o.frames, length) : length;
+}
+
+}  // namespace
+
 int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     // Everything that can be checked before the run is checked before anything is written.
     Script script;
     if (!prepareRun(o, game, script)) return 2;
-    const std::string first = o.scene.empty() ? game.firstScene : o.scene;
+    Replay replay;
+    const bool replaying = !o.replayPath.empty();
+    if (replaying && !loadReplayOption(o, game, replay)) return 2;
     const fs::path dataDir = o.dataDir ? fs::path(*o.dataDir) : defaultDataDir();
 
     DataDirGuard guard(dataDir);
-    std::unique_ptr<Engine> engine;
+    HeadlessRun run(game);
     ScenarioSession session(std::move(script), !o.dumpPath.empty());
+    if (replaying) session.observeOnly();
+    if (!o.tracePath.empty() && !session.openTrace(o.tracePath, game.runState)) {
+        std::cerr << "vollary: cannot write the trace to " << q(o.tracePath) << "\n";
+        return 2;
+    }
     std::string failure;
     int status = 0;
     try {
-        engine = makeEngine(o, game);
-        // Replies reach the game at frames the run fixes, not when the wall clock brings them.
-        engine->http().setHandOverFrames(o.httpFrames);
-        engine->openScene(first);
-        for (int f = 0; f < o.frames; ++f) {
-            session.beforeFrame(*engine, f);
-            engine->frame(o.dt);
-            const bool quit = engine->platform().quitRequested();
-            session.afterFrame(*engine, f + 1 == o.frames);
+        startHeadlessRun(o, game, replaying ? &replay : nullptr, run);
+        Engine& engine = *run.engine;
+        for (int f = 0; f < run.frames; ++f) {
+            session.beforeFrame(engine, f);
+            Engine* shown = &engine;
+            if (run.watch.play(engine, o.dt)) shown = run.watch.engine();
+            else if (run.player) run.player->step(engine);
+            else engine.frame(o.dt);
+            const bool quit = engine.platform().quitRequested();
+            session.afterFrame(*shown, f + 1 == run.frames);
             if (quit) break;
         }
     } catch (const ScriptError& e) {
@@ -541,12 +724,21 @@ int runHeadless(const RunnerOptions& o, const GameDefinition& game) {
     }
 
     if (status == 2) {
-        engine.reset();  // closes the store before its files are put back
+        run.recorder.reset();
+        run.engine.reset();  // closes the store before its files are put back
         guard.restore();
         std::cerr << "vollary: " << oneLineText(failure) << "\n";
         return 2;
     }
     if (status == 1) std::cerr << "vollary: " << oneLineText(failure) << "\n";
+    if (run.recorder) {
+        std::string why;
+        if (run.recorder->full()) std::cerr << "vollary: the replay holds only the run's first frames (its cap)\n";
+        if (!writeReplayFile(o.recordPath, run.recorder->session(), why)) {
+            std::cerr << "vollary: " << oneLineText(why) << "\n";
+            return 1;
+        }
+    }
     if (!o.dumpPath.empty() && !session.writeDump(o.dumpPath)) {
         std::cerr << "vollary: cannot write the dump to " << q(o.dumpPath) << "\n";
         return 1;

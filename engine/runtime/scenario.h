@@ -28,6 +28,8 @@ struct ScriptEventDetail {
     std::optional<glm::vec3> position;
     // settings
     Json settings;
+    // set and settings: the event's JSON text, which a recording keeps
+    std::string source;
 };
 
 struct ScriptEvent {
@@ -62,6 +64,8 @@ struct ScriptError : std::runtime_error {
 // as a whole JSON tree.
 Script parseScript(const std::string& jsonText);
 Script loadScript(const std::string& path);
+// One event from its JSON text (a replay's recorded set or settings event).
+ScriptEvent parseScriptEvent(const std::string& jsonText);
 
 // "frame 3, event 2 (click): ..." for messages about one event.
 std::string describeEvent(const ScriptEvent& e);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/platform/exact_math.h"
 #include "engine/scene/world.h"
 
 namespace vollary {
@@ -18,11 +19,17 @@ float wrapDegrees(float d) {
     return r;
 }
 
+glm::quat turnAbout(float radians, const glm::vec3& axis) {
+    const float half = radians * 0.5f;
+    const float s = exact::sin(half);
+    return {exact::cos(half), axis.x * s, axis.y * s, axis.z * s};
+}
+
 glm::quat quatFromEuler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    const glm::quat qx = turnAbout(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = turnAbout(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = turnAbout(r.z, glm::vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -30,12 +37,12 @@ glm::vec3 eulerFromQuat(const glm::quat& q) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     auto r = [&](int row, int col) { return m[col][row]; };
     const float sx = std::clamp(-r(1, 2), -1.f, 1.f);
-    float x = std::asin(sx), y, z;
+    float x = exact::asin(sx), y, z;
     if (std::abs(sx) < 0.99999f) {
-        y = std::atan2(r(0, 2), r(2, 2));
-        z = std::atan2(r(1, 0), r(1, 1));
+        y = exact::atan2(r(0, 2), r(2, 2));
+        z = exact::atan2(r(1, 0), r(1, 1));
     } else {
-        y = std::atan2(-r(2, 0), r(0, 0));
+        y = exact::atan2(-r(2, 0), r(0, 0));
         z = 0;
     }
     return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};

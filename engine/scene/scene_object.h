@@ -156,6 +156,9 @@ private:
     uint64_t transformVersion_ = 0;
 };
 
+// A turn of `radians` about a unit axis, the same bits on every build (glm's angleAxis takes the
+// C library's sine).
+glm::quat turnAbout(float radians, const glm::vec3& axis);
 // Rotation from Euler degrees: z, then x, then y.
 glm::quat quatFromEuler(const glm::vec3& degrees);
 // Euler degrees in [0, 360) for a rotation, the inverse of quatFromEuler.

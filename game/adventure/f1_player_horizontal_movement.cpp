@@ -97,7 +97,7 @@ void F1PlayerHorizontalMovement::placeSegments(float x) {
     });
     if (!placed) return;
     // Half a turn about the segment's own x axis, about its pivot: x stays, up and down swap.
-    if (inverted) placed->setRotation(placed->rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(1.f, 0.f, 0.f)));
+    if (inverted) placed->setRotation(placed->rotation() * turnAbout(glm::pi<float>(), glm::vec3(1.f, 0.f, 0.f)));
     ++obstaclesCreated;
     if (house) {
         const glm::vec3 at = placed->position();

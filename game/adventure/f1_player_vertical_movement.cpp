@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/physics/physics_world.h"
+#include "engine/platform/exact_math.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/runtime/engine.h"
 #include "game/adventure/f1_player_horizontal_movement.h"
@@ -59,7 +60,7 @@ void F1PlayerVerticalMovement::lookAlongFlight(float forward, float verticalSpee
     SceneObject* child = object().child(0);
     if (!child) return;
     const glm::vec3 d{forward, verticalSpeed, 0.f};
-    const glm::quat target = glm::angleAxis(std::atan2(d.y, d.x), glm::vec3(0.f, 0.f, 1.f));
+    const glm::quat target = turnAbout(exact::atan2(d.y, d.x), glm::vec3(0.f, 0.f, 1.f));
     // A quarter of the pitch rule's pace for the same smoothing.
     const float t = std::clamp(engine().time().deltaTime * angleSmooth * 0.25f, 0.f, 1.f);
     child->setRotation(nlerp(child->rotation(), target, t));

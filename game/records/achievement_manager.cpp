@@ -8,6 +8,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "game/records/achievements.h"
+#include "game/replays/run_keeper.h"
 #include "game/shell/settings_keys.h"
 #include "game/shell/siblings.h"
 
@@ -51,6 +52,17 @@ void AchievementManager::restart() {
     energyPowerUpPicked = 0;
     victory = false;
     gameOverChecked = false;
+    // "Try again" is pressed in this frame's GUI pass; the new run flies from the next frame.
+    runStartFrame = static_cast<int>(replays::currentFrame(engine())) + 1;
+}
+
+void AchievementManager::keepRunReplay(const char* mode, int score, bool completed) {
+    ReplayClaim claim;
+    claim.mode = mode;
+    claim.runStartFrame = static_cast<uint32_t>(runStartFrame);
+    claim.score = score;
+    claim.outcome = completed ? 2 : 1;
+    replays::keepRun(engine(), claim);
 }
 
 std::vector<std::unique_ptr<Achievement>> AchievementManager::getAchievementList(Engine& engine) {
@@ -77,6 +89,7 @@ bool AchievementManager::IsLevelCurrentLevel(Engine& engine, std::string_view le
 
 void AchievementManager::onStart() {
     Engine& e = engine();
+    runStartFrame = static_cast<int>(replays::currentFrame(e));
     achievementList = getAchievementList(e);
     for (size_t i = achievementList.size(); i-- > 0;) {
         bool anyLevel = false;
@@ -116,6 +129,7 @@ void AchievementManager::checkNewRecord() {
     addTo(s, keys::OverallTubes, tubes);
     checkAchievements();
     gameOverChecked = true;
+    keepRunReplay("arcade", tubes, false);
 }
 
 void AchievementManager::checkAchievements() {
@@ -145,6 +159,7 @@ void F1AchievementManager::checkNewRecord() {
     if (RanConnector) RanConnector->SendScore(0, nick, std::string("Adventure"), !victory, e.sceneName());
     checkAchievements();
     gameOverChecked = true;
+    keepRunReplay("adventure", tubes, victory);
 }
 
 }  // namespace vollary

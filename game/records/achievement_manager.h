@@ -57,12 +57,18 @@ private:
     std::vector<std::unique_ptr<Achievement>> achievementList;
 
 protected:
+    // The run ended: the game keeps its replay (when the session is recorded).
+    void keepRunReplay(const char* mode, int score, bool completed);
+
     bool gameOverChecked = false;
     QuovaRankingConnector* RanConnector = nullptr;
+    // The frame of the scene's recording the current run began in (its first, or the one after a
+    // "Try again").
+    int runStartFrame = 0;
 
 public:
     VOLLARY_COMPONENT(AchievementManager, isPlaying, energy, position, tubes, velocity, energyPowerUpPicked, victory,
-                      achievementList, gameOverChecked, RanConnector)
+                      achievementList, gameOverChecked, RanConnector, runStartFrame)
 };
 
 // The adventure record keeper: no lifetime records, and the adventure result goes to the ranking.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/physics/colliders.h"
+#include "engine/platform/exact_math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -130,7 +131,7 @@ void decorate(World& w, SceneObject& root, Look look, const Gate& g) {
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
                 meshPart(w, root, "FlipBead", Mesh::sphere(0.22f, 8, 6), bead,
-                         {g.x + 1.6f * std::cos(a), g.centre + (g.height * 0.5f - 0.4f) * std::sin(a), -1.2f});
+                         {g.x + 1.6f * exact::cos(a), g.centre + (g.height * 0.5f - 0.4f) * exact::sin(a), -1.2f});
             }
             break;
         }
@@ -205,7 +206,7 @@ void buildBirdHouse(World& w, SceneObject& root) {
     for (int k = 0; k < 6; ++k) {
         const float a = static_cast<float>(k) * 1.047f;
         meshPart(w, root, "Twig", Mesh::box({0.9f, 0.1f, 0.1f}), twig,
-                 {nestX + 0.6f * std::cos(a), postTop + 0.3f, 0.6f * std::sin(a)},
+                 {nestX + 0.6f * exact::cos(a), postTop + 0.3f, 0.6f * exact::sin(a)},
                  {0.f, static_cast<float>(k) * 60.f + 90.f, 10.f});
     }
     meshPart(w, root, "Flag", Mesh::box({0.9f, 0.6f, 0.05f}),

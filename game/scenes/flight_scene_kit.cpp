@@ -188,6 +188,15 @@ TextOverlay& createTubeCounter(Engine& engine) {
     return t;
 }
 
+TextOverlay& createReplayLabel(Engine& engine) {
+    // At the bottom left, over the ground: the top row holds the energy text and the battery, the
+    // bottom centre the tube counter.
+    TextOverlay& t = screenText(engine.world(), "ReplayLabel", {0.03f, 0.025f, 0.f}, energyTextFontSize(engine) * 3 / 2,
+                                Alignment::LowerLeft, "Replay");
+    t.color = {1.f, 0.35f, 0.3f, 1.f};
+    return t;
+}
+
 TextOverlay& createEnergyText(Engine& engine) {
     TextOverlay& t = screenText(engine.world(), "EnergyText", {0.03f, 0.975f, 0.f}, energyTextFontSize(engine),
                                 Alignment::UpperLeft, "");

@@ -109,6 +109,9 @@ void followScreenSize(Engine& engine, const HudParts& hud);
 // "AchievementDescriptionText". It is placed in view and leaves on its third frame.
 SceneObject& createAchievementPopup(Engine& engine);
 
+// "ReplayLabel": "Replay" at the bottom left, on every scene of a replay being watched.
+TextOverlay& createReplayLabel(Engine& engine);
+
 // "InGameStatus": the pause broadcaster over `objetos`, with its play image.
 InGameStatus& createPauseBroadcaster(World& w, std::vector<SceneObject*> objetos);
 

@@ -6,6 +6,8 @@
 namespace vollary {
 
 GameDefinition vollaryGame();
+// Where the bird is and how it moves, its tubes and whether its run has ended.
+RunState vollaryRunState(Engine& engine);
 // The game's own scenes, in the order of its scene list.
 void registerVollaryScenes(Engine& engine);
 // "RunnerTest", the headless runner's probe scene: only the runner and its tests load it.

@@ -12,6 +12,7 @@
 #include "engine/audio/synth.h"
 #include "engine/gui/gui.h"
 #include "engine/overlay/overlay.h"
+#include "engine/platform/exact_math.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
 #include "engine/render/light.h"
@@ -303,7 +304,7 @@ public:
         // Nearly square screens leave less room than that: the bird keeps to the screen's edge.
         x = std::min(x, w - diameter * 0.5f);
         // Pixels to the bird's depth in front of the camera (the field of view is vertical).
-        const float halfHeight = kBirdDepth * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+        const float halfHeight = kBirdDepth * exact::tan(glm::radians(camera->fieldOfView) * 0.5f);
         const float perPixel = 2.f * halfHeight / h;
         bird->setLocalPosition({(x - w * 0.5f) * perPixel, (h * 0.5f - y) * perPixel, kBirdDepth});
         bird->setLocalScale(glm::vec3(diameter * perPixel / (2.f * kBirdRadius)));

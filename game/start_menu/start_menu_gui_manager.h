@@ -70,6 +70,8 @@ private:
     GuiOptions AchievementStartLayaout;
     bool helpStable = false;
     std::string nickString;
+    // Why the best run could not be watched, under its button; empty when it could.
+    std::string watchMessage;
     QuovaRankingConnector* RanConnector = nullptr;
     std::shared_ptr<RankingObserver> RankingObserverObject;
     bool ScreenIsWide = false;
@@ -155,7 +157,7 @@ public:
                       toggleOn128x128, toggleOff128x128, helpTexture, menu, star, starbw, starW, starH, hProportion,
                       wProportion, nickSpacePercent, nickMaxCharacters, chivatex, achievementScrollPosition,
                       aboutScrollPosition, rankingScrollPosition, adventureScrollPosition, levelSelection,
-                      rankingToShow, AchievementStartLayaout, helpStable, nickString, RanConnector,
+                      rankingToShow, AchievementStartLayaout, helpStable, nickString, watchMessage, RanConnector,
                       RankingObserverObject, ScreenIsWide, SOrientation, aboutCredits, controlsScrollPosition,
                       keyBeingChosen)
 };

@@ -5,6 +5,7 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
+#include "game/replays/run_keeper.h"
 #include "game/shell/settings_keys.h"
 
 namespace vollary {
@@ -52,6 +53,12 @@ void StartMenuGuiManager::drawGameModeMenu(int) {
     if (primaryButton(InGameMenuSkin, "Play Arcade")) engine().loadScene("Zintaro");
     gui.label("Adventure Mode (new)");
     if (gui.button("Play Adventure")) menu = "SelectLevel";
+    // The best arcade run, played again in the flight scene; nothing it does is kept. A file the
+    // game cannot play says why under the button.
+    if (auto best = replays::bestArcadeRunFile(engine())) {
+        if (gui.button("Watch best run")) watchMessage = engine().platform().watchReplay(*best);
+        if (!watchMessage.empty()) gui.label(watchMessage);
+    }
     useSkin(BackButtonSkin);
     if (gui.button("Back")) menu = "Main";
     gui.endVertical();

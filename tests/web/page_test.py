@@ -1,5 +1,6 @@
 """The game as a web page, in a real headless browser: drawn, clicked, flown, reloaded, and talking
 to a real ranking server on loopback. Screenshots are checked by region, as the window tests do."""
+import base64
 import json
 import os
 import re
@@ -175,6 +176,42 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.b.evaluate("Module.vollaryAudio ? Module.vollaryAudio.held : null"), False)
         shown = self.b.screenshot()
         self.assertGreater(shown.count(0.0, 0.0, 1.0, 1.0, gold), 300, "the pause window is still up")
+
+    def test_ARecordedRunReplaysNativelyAndUnderNode(self):
+        """A run played in the page, with its wall-clock frame times and a player's keys, is kept
+        as the best run in the page's storage; the desktop build and the browser build under node
+        play that replay to the bird the page flew, in every frame."""
+        native = os.environ.get("VOLLARY_NATIVE_GAME", "")
+        headless_js = os.environ.get("VOLLARY_HEADLESS_JS", "")
+        if not os.path.exists(native) or not os.path.exists(headless_js):
+            self.skipTest("needs the desktop's release build and vollary-headless.js")
+        self.open("?scene=Zintaro&seed=4&trace", frames=5)
+        for _ in range(4):
+            self.b.press("Space", " ", 32)
+            self.b.wait_frames(12)
+        # Left alone after that, the bird falls and the run ends: the game keeps it then.
+        key = "vollary:/vollary/replays/best-arcade.vrp"
+        self.b.wait_for("localStorage.getItem(%s) !== null" % json.dumps(key), deadline=120)
+        replay = base64.b64decode(self.b.evaluate("localStorage.getItem(%s)" % json.dumps(key)))
+        page = self.b.evaluate("FS.readFile('/tmp/vollary-trace.jsonl', {encoding: 'utf8'})").splitlines()
+        work = tempfile.mkdtemp(prefix="vollary-page-replay-")
+        self.addCleanup(shutil.rmtree, work, True)
+        path = os.path.join(work, "best.vrp")
+        with open(path, "wb") as f:
+            f.write(replay)
+        runs = {"desktop": [native, "--headless"], "node": ["node", "--no-experimental-fetch", headless_js]}
+        for what, cmd in runs.items():
+            trace = os.path.join(work, what + ".jsonl")
+            r = subprocess.run(cmd + ["--quiet", "--replay", path, "--trace", trace], capture_output=True, text=True,
+                               timeout=600)
+            self.assertEqual(r.returncode, 0, (r.stdout + r.stderr)[-2000:])
+            with open(trace) as f:
+                again = f.read().splitlines()
+            self.assertGreater(len(again), 30, what)
+            self.assertLessEqual(len(again), len(page), what)
+            for k, line in enumerate(again):
+                self.assertEqual(line, page[k], "%s, frame %d" % (what, k))
+            self.assertIn('"ended":true', again[-1], what + ": the replay ends with the game over")
 
     def test_StoredValueKeptAcrossAReload(self):
         # Two runs, with a reload between: the lifetime run count the game keeps goes on from the

@@ -69,18 +69,18 @@ TEST(AudioInTheFrameLoop, TheDeviceStopsWhileThePlayerLooksAwayAndAStopBeforeOpe
     ASSERT_TRUE(engine.openScene("Empty"));
     std::vector<bool> calls;
     // Lost before the device opens (the first frame of a window that starts behind another one).
-    engine.input().setFocus(false);
+    engine.input().focus(false);
     engine.frame(1.f / 60.f);
     EXPECT_TRUE(engine.audio().suspended());
     ASSERT_TRUE(engine.audio().openDevice(std::make_unique<HoldableDevice>(calls)));
     EXPECT_EQ(calls, std::vector<bool>{true}) << "a device opened while away starts stopped";
-    engine.input().setFocus(false);  // lost again: nothing new
+    engine.input().focus(false);  // lost again: nothing new
     engine.frame(1.f / 60.f);
-    engine.input().setFocus(true);
+    engine.input().focus(true);
     engine.frame(1.f / 60.f);
     EXPECT_FALSE(engine.audio().suspended());
-    engine.input().setFocus(false);
-    engine.input().setFocus(true);  // away and back within one frame ends up playing
+    engine.input().focus(false);
+    engine.input().focus(true);  // away and back within one frame ends up playing
     engine.frame(1.f / 60.f);
     EXPECT_EQ(calls, (std::vector<bool>{true, false}));
     EXPECT_FALSE(engine.audio().suspended());

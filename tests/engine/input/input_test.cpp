@@ -194,29 +194,29 @@ TEST(Input, SticksAndTriggersPressPastHalfWayAndReleaseUnderAThird) {
 
 TEST(Input, FocusLostAndGainedAreEventsOfTheirFrame) {
     Input in;
-    EXPECT_TRUE(in.hasFocus());
+    EXPECT_TRUE(in.focused());
     in.pressKey(Key::Space);
     in.pressPad(PadButton::A);
     in.movePadAxis(PadAxis::LeftTrigger, 1.f);
     in.beginFrame(0.016f);
     in.releaseAll();
-    in.setFocus(false);
+    in.focus(false);
     in.beginFrame(0.016f);
     EXPECT_TRUE(in.focusLost());
-    EXPECT_FALSE(in.hasFocus());
+    EXPECT_FALSE(in.focused());
     EXPECT_TRUE(in.keyUp(Key::Space));
     EXPECT_TRUE(in.padButtonUp(PadButton::A));
     EXPECT_FALSE(in.button("Jump")) << "nothing stays held while away";
-    in.setFocus(false);
+    in.focus(false);
     in.beginFrame(0.016f);
     EXPECT_FALSE(in.focusLost()) << "already away";
-    in.setFocus(true);
-    in.setFocus(false);
-    in.setFocus(true);
+    in.focus(true);
+    in.focus(false);
+    in.focus(true);
     in.beginFrame(0.016f);
     EXPECT_TRUE(in.focusGained());
     EXPECT_TRUE(in.focusLost()) << "away and back within one frame still counts as having looked away";
-    EXPECT_TRUE(in.hasFocus());
+    EXPECT_TRUE(in.focused());
     in.beginFrame(0.016f);
     EXPECT_FALSE(in.focusGained());
     EXPECT_FALSE(in.focusLost());
