@@ -149,12 +149,12 @@ const char* kControllerRun = R"([
 ])";
 
 const Case kCases[] = {
-    {"ControllerAndFocusAt60Hz", "Zintaro", 400, 6, false, kControllerRun, 60},
     {"ArcadeAutopilot", "Zintaro", 3000, 5, true, "[]", 0},
     {"ArcadeAutopilotAt144Hz", "Zintaro", 4000, 11, true, "[]", 144},
     {"MenuToTwoArcadeRunsAt60Hz", "StartMenu", 900, 3, false, kMenuToTwoRuns, 60},
     {"AdventureLevelAutopilot", "1-2", 2500, 8, true, "[]", 0},
     {"AdventureLevelAt90Hz", "1-5", 2000, 21, true, "[]", 90},
+    {"ControllerAndFocusAt60Hz", "Zintaro", 400, 6, false, kControllerRun, 60},
 };
 
 class ReplayExactness : public ::testing::TestWithParam<Case> {};
