@@ -69,10 +69,11 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         }
     };
     engine->afterFrame = [shared](Engine& e) {
-        // The sound device opens after the first frame, once the scene's start hooks have applied
-        // the stored mute: a muted game is silent from its first sample. No device, or none that
-        // opens: one line says so and the game goes on silent.
-        if (!shared->audioOpened) {
+        // The sound device opens once the first frame is on the screen (opening it takes a while),
+        // after the scene's start hooks have applied the stored mute: a muted game is silent from
+        // its first sample. No device, or none that opens: one line says so and the game goes on
+        // silent.
+        if (!shared->audioOpened && e.time().frame >= 2) {
             shared->audioOpened = true;
             e.audio().openDevice();
         }
