@@ -48,6 +48,9 @@ class MeshPass {
 public:
     ~MeshPass();
     bool init(bool gles, std::string& error);
+    // Lean shading (see gl_shaders.h) for renderers that pay for every pixel; its variants are built
+    // on first use, once each.
+    void setLean(bool lean) { lean_ = lean; }
     // Sorts `visible` (opaque front to back, then transparent back to front) and draws each lit
     // by up to eight of the `lights` that reach it. Returns the draw calls made.
     size_t draw(const SceneView& v, const std::vector<Light*>& lights, std::vector<MeshRenderer*>& visible,
@@ -56,7 +59,27 @@ public:
     size_t lightsShaded() const { return lightsShaded_; }
 
 private:
-    GLuint program_ = 0;
+    // One program and where its uniforms are; a uniform it lacks is at -1, which GL ignores.
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj, model, normalMat, tilingOffset, colour, emission, useTexture, unlit, texture, cameraPos,
+            ambientSky, ambientGround, lightCount, lightPos, lightColour, fog, fogColour, sunCount, sunDir, sunColour,
+            pointPos, pointColour;
+        uint64_t frame = 0;  // the last frame its per-frame uniforms were set in
+        LightPick uploaded{};
+        int uploadedCount = -1;
+    };
+    static constexpr int kLeanPointVariants = 4;  // 0, 1, 2 and 4 point lights
+    bool build(Program& p, bool gles, const char* vertex, const char* fragment, const std::string& defines,
+               std::string& error);
+    Program* leanProgram(int pointLights, bool textured);
+
+    bool gles_ = false;
+    bool lean_ = false;
+    uint64_t frames_ = 0;
+    Program full_;
+    Program leanVariants_[2][kLeanPointVariants];
+    bool leanFailed_ = false;
     std::vector<ShadedLight> lights_;
     size_t lightsShaded_ = 0;
     struct DepthKey {
@@ -64,8 +87,6 @@ private:
         MeshRenderer* renderer;
     };
     std::vector<DepthKey> depthKeys_;
-    GLint viewProj_, model_, normalMat_, tilingOffset_, colour_, emission_, useTexture_, unlit_, texture_, cameraPos_,
-        ambientSky_, ambientGround_, lightCount_, lightPos_, lightColour_, fog_, fogColour_;
 };
 
 class ParticlePass {

@@ -98,6 +98,93 @@ void main() {
 }
 )";
 
+const char* const kLeanMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColour;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec4 uTilingOffset;
+uniform vec3 uCameraPos;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uUnlit;
+uniform int uSunCount;
+uniform vec4 uSunDir[4];     // toward the light
+uniform vec4 uSunColour[4];  // rgb scaled by intensity
+uniform vec4 uFog;           // start, end, on, unused
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+out vec3 vLight;
+out float vFog;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPos = world.xyz;
+    vec3 n = normalize(uNormalMat * aNormal);
+    vNormal = n;
+    vUv = aUv * uTilingOffset.xy + uTilingOffset.zw;
+    vColour = aColour;
+    if (uUnlit != 0) {
+        vLight = vec3(1.0);
+    } else {
+        // Hemisphere ambient and half-Lambert suns, as the full shader has them (its specular and
+        // rim are what this one leaves out). Faces are flat, so per vertex is per face here.
+        vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uSunCount) break;
+            float wrap = dot(n, uSunDir[i].xyz) * 0.5 + 0.5;
+            light += uSunColour[i].rgb * wrap * wrap;
+        }
+        vLight = light;
+    }
+    vFog = smoothstep(uFog.x, uFog.y, length(world.xyz - uCameraPos)) * uFog.z;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLeanMeshFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColour;
+in vec3 vLight;
+in float vFog;
+uniform vec4 uColour;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform vec3 uFogColour;
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPos[POINT_LIGHTS];     // xyz position
+uniform vec4 uPointColour[POINT_LIGHTS];  // rgb scaled by intensity; a = range
+#endif
+out vec4 fragColour;
+void main() {
+    vec4 base = uColour * vColour;
+#if TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+    vec3 light = vLight;
+#if POINT_LIGHTS > 0
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorldPos;
+        float dist = max(length(d), 1e-4);
+        float x = clamp(dist / uPointColour[i].a, 0.0, 1.0);
+        float att = (1.0 - x * x) * (1.0 - x * x);
+        float wrap = dot(n, d / dist) * 0.5 + 0.5;
+        light += uPointColour[i].rgb * wrap * wrap * att;
+    }
+#endif
+    vec3 colour = min(base.rgb * light, vec3(1.0)) + uEmission;
+    fragColour = vec4(min(mix(colour, uFogColour, vFog), vec3(1.0)), base.a);
+}
+)";
+
 const char* const kSkyVertex = R"(
 out vec2 vNdc;
 void main() {

@@ -4,12 +4,12 @@
 
 namespace vollary::gl {
 namespace {
-GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
+GLuint compile(GLenum kind, bool gles, const char* body, const std::string& defines, std::string& error) {
     const char* header =
         gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    const char* parts[2] = {header, body};
+    const char* parts[3] = {header, defines.c_str(), body};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 2, parts, nullptr);
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -26,10 +26,11 @@ GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
 }
 }  // namespace
 
-GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, error);
+GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::string& error,
+                    const std::string& defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, defines, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;

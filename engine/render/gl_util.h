@@ -11,7 +11,8 @@
 namespace vollary::gl {
 
 // Compiles and links a program from sources written without a version line; the right one
-// ("330 core" or "300 es") is put in front.
-GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::string& error);
+// ("330 core" or "300 es") is put in front, then `defines` (lines of "#define NAME VALUE").
+GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::string& error,
+                    const std::string& defines = {});
 
 }  // namespace vollary::gl

@@ -89,14 +89,16 @@ struct Window {
     }
 };
 
-bool openWindow(Window& w, const WindowOptions& o, int samples) {
+bool openWindow(Window& w, const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    // Multisampling is the renderer's own, for the 3D view only and only where the device is fast:
+    // the window itself has none, so the 2D layer and a software rasterizer never pay for it.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
@@ -152,9 +154,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         return 3;
     }
     Window w;
-    const char* msaaEnv = std::getenv("VOLLARY_MSAA");
-    const int samples = msaaEnv ? std::clamp(std::atoi(msaaEnv), 0, 16) : 4;
-    if (!openWindow(w, options, samples) && !(samples > 0 && openWindow(w, options, 0))) {
+    if (!openWindow(w, options)) {
         std::fprintf(stderr, "vollary: cannot open an OpenGL 3.3 window (%s); use --headless to run without a window\n",
                      SDL_GetError());
         return 3;
@@ -162,7 +162,6 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     const bool screenshot = !options.screenshotPath.empty();
     // Screenshots and timed runs draw as fast as they can; a normal run waits for the display.
     SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
-    if (samples > 0) glEnable(GL_MULTISAMPLE);
 
     GlRenderer renderer(engine.world());
     OverlayTracker overlays(engine.world());
@@ -171,6 +170,10 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
         return 1;
     }
+    // A GPU draws the finest level; a software rasterizer the finest that draws lean.
+    DrawDetail detail = qualityLevels()[windowQualityLevel(isSoftwareRenderer(GlRenderer::rendererName()))].detail;
+    if (const char* msaa = std::getenv("VOLLARY_MSAA")) detail.samples = std::clamp(std::atoi(msaa), 0, 16);
+    renderer.setDetail(detail);
 
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w.window, &dw, &dh);

@@ -62,19 +62,19 @@ struct Page {
 void resizeCanvas(Page& p) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5) * p.quality.current().resolution.scale;
+    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5) * p.quality.current().detail.scale;
     p.width = std::max(1, static_cast<int>(cssW * p.ratio + 0.5));
     p.height = std::max(1, static_cast<int>(cssH * p.ratio + 0.5));
     emscripten_set_canvas_element_size(kCanvas, p.width, p.height);
     p.engine->platform().setScreenSize(p.width, p.height);
 }
 
-// Multisampling is the renderer's, in its own buffer; a coarser level shrinks the canvas's drawing
+// Multisampling and lean shading are the renderer's; a coarser level shrinks the canvas's drawing
 // buffer, which the page stretches over the window. Shrinking the drawing buffer, not a buffer of the
 // renderer's, is what pays in a browser that rasterizes in software: its cost per frame rises
 // steeply with the drawing buffer's size, whatever is drawn into it.
 void applyQuality(Page& p) {
-    p.renderer->setSceneSamples(p.quality.current().resolution.samples);
+    p.renderer->setDetail(p.quality.current().detail);
     resizeCanvas(p);
 }
 
