@@ -110,7 +110,20 @@ bool MeshPass::build(Program& p, bool gles, const char* vertex, const char* frag
 
 bool MeshPass::init(bool gles, std::string& error) {
     gles_ = gles;
-    return build(full_, gles, gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, {}, error);
+    // Only what the shading in use needs now; the rest is built when first drawn with.
+    if (lean_) {
+        if (leanProgram(0, false)) return true;
+        error = "the lean mesh shader could not be built";
+        return false;
+    }
+    return fullProgram(error) != nullptr;
+}
+
+MeshPass::Program* MeshPass::fullProgram(std::string& error) {
+    if (!full_.id && !fullFailed_ &&
+        !build(full_, gles_, gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, {}, error))
+        fullFailed_ = true;
+    return full_.id ? &full_ : nullptr;
 }
 
 MeshPass::Program* MeshPass::leanProgram(int pointLights, bool textured) {
@@ -253,11 +266,19 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
         const Material& mat = r->material;
         const int n = mat.unlit ? 0 : lightsReaching(lights_, r->worldBounds(), pick);
         lightsShaded_ += static_cast<size_t>(n);
-        Program* p = &full_;
+        Program* p = nullptr;
         if (lean_) {
             int points = 0;
             for (int i = 0; i < n; ++i) points += lights_[pick[static_cast<size_t>(i)]].position.w >= 0.5f ? 1 : 0;
-            if (Program* l = leanProgram(points, mat.texture != nullptr)) p = l;
+            p = leanProgram(points, mat.texture != nullptr);
+        }
+        if (!p) {
+            std::string error;
+            p = fullProgram(error);
+            if (!p) {
+                if (!error.empty()) std::fprintf(stderr, "vollary: the mesh shader could not be built: %s\n", error.c_str());
+                continue;
+            }
         }
         use(*p);
         uploadLights(*p, n);

@@ -48,8 +48,8 @@ class MeshPass {
 public:
     ~MeshPass();
     bool init(bool gles, std::string& error);
-    // Lean shading (see gl_shaders.h) for renderers that pay for every pixel; its variants are built
-    // on first use, once each.
+    // Lean shading (see gl_shaders.h) for renderers that pay for every pixel. Each program (the full
+    // one, the lean variants) is built on first use, once.
     void setLean(bool lean) { lean_ = lean; }
     // Sorts `visible` (opaque front to back, then transparent back to front) and draws each lit
     // by up to eight of the `lights` that reach it. Returns the draw calls made.
@@ -73,13 +73,14 @@ private:
     bool build(Program& p, bool gles, const char* vertex, const char* fragment, const std::string& defines,
                std::string& error);
     Program* leanProgram(int pointLights, bool textured);
+    Program* fullProgram(std::string& error);
 
     bool gles_ = false;
     bool lean_ = false;
     uint64_t frames_ = 0;
     Program full_;
     Program leanVariants_[2][kLeanPointVariants];
-    bool leanFailed_ = false;
+    bool leanFailed_ = false, fullFailed_ = false;
     std::vector<ShadedLight> lights_;
     size_t lightsShaded_ = 0;
     struct DepthKey {

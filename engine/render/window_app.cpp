@@ -26,6 +26,7 @@
 #include "engine/gui/gui.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
+#include "engine/render/gl_util.h"
 #include "engine/runtime/engine.h"
 
 namespace vollary {
@@ -163,17 +164,18 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     // Screenshots and timed runs draw as fast as they can; a normal run waits for the display.
     SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
 
+    gl::setProgramCache(options.programCacheDir);
     GlRenderer renderer(engine.world());
     OverlayTracker overlays(engine.world());
+    // A GPU draws the finest level; a software rasterizer the finest that draws lean.
+    DrawDetail detail = qualityLevels()[windowQualityLevel(isSoftwareRenderer(GlRenderer::rendererName()))].detail;
+    if (const char* msaa = std::getenv("VOLLARY_MSAA")) detail.samples = std::clamp(std::atoi(msaa), 0, 16);
+    renderer.setDetail(detail);
     std::string error;
     if (!renderer.init(false, error)) {
         std::fprintf(stderr, "vollary: the OpenGL renderer could not start: %s\n", error.c_str());
         return 1;
     }
-    // A GPU draws the finest level; a software rasterizer the finest that draws lean.
-    DrawDetail detail = qualityLevels()[windowQualityLevel(isSoftwareRenderer(GlRenderer::rendererName()))].detail;
-    if (const char* msaa = std::getenv("VOLLARY_MSAA")) detail.samples = std::clamp(std::atoi(msaa), 0, 16);
-    renderer.setDetail(detail);
 
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w.window, &dw, &dh);
@@ -298,8 +300,13 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         SDL_GL_SwapWindow(w.window);
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
-            if (printStartup)
-                std::fprintf(stderr, "vollary: first frame drawn %.1f ms after start\n", gStartupSeconds * 1000.0);
+            if (printStartup) {
+                const gl::ProgramBuilds b = gl::programBuilds();
+                std::fprintf(stderr,
+                             "vollary: first frame drawn %.1f ms after start (shader programs: %d from the cache, %d "
+                             "compiled)\n",
+                             gStartupSeconds * 1000.0, b.fromCache, b.compiled);
+            }
         }
         if (lastFrame) break;
     }

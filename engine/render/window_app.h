@@ -23,11 +23,14 @@ struct WindowOptions {
     // Above 0: every frame steps the game by exactly this much, whatever the wall clock says.
     double fixedStep = 0;
     std::function<void(Engine&, uint64_t frame)> beforeFrame;
-    // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
+    // Prints the time from process start to the first drawn frame and how the shader programs were
+    // built (also with VOLLARY_STARTUP_TIME=1).
     bool printStartupTime = false;
     std::string title = "Vollary";
     // Wait for the display between frames; screenshots never wait.
     bool vsync = true;
+    // Where linked shader programs are kept between runs (empty: compiled at every start).
+    std::string programCacheDir;
 };
 
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the

@@ -49,6 +49,8 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
     if (o.dtSet) w.fixedStep = o.dt;
+    // The next start links its shaders from what this one compiled.
+    w.programCacheDir = ((o.dataDir ? std::filesystem::path(*o.dataDir) : defaultDataDir()) / "shaders").string();
     // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
     struct Shared {
         explicit Shared(Script s) : session(std::move(s)) {}
