@@ -25,43 +25,103 @@ GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(pr
 
 // ---- Sky ----------------------------------------------------------------------------------------
 
+namespace {
+// Cells of the lean sky's grid across and down the screen: the gradient and the sun's wide glow are
+// smooth enough for it, and a software rasterizer pays for every triangle.
+constexpr int kSkyColumns = 16, kSkyRows = 9;
+}  // namespace
+
 SkyPass::~SkyPass() {
-    if (program_) glDeleteProgram(program_);
+    for (Program* p : {&full_, &leanSky_})
+        if (p->id) glDeleteProgram(p->id);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (gridVao_) glDeleteVertexArrays(1, &gridVao_);
+    if (gridVbo_) glDeleteBuffers(1, &gridVbo_);
+    if (gridIbo_) glDeleteBuffers(1, &gridIbo_);
 }
 
 bool SkyPass::init(bool gles, std::string& error) {
-    program_ = gl::buildProgram(gles, gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, error);
-    if (!program_) return false;
-    invViewProj_ = uniform(program_, "uInvViewProj");
-    cameraPos_ = uniform(program_, "uCameraPos");
-    top_ = uniform(program_, "uTop");
-    horizon_ = uniform(program_, "uHorizon");
-    sunDir_ = uniform(program_, "uSunDir");
-    sunColour_ = uniform(program_, "uSunColour");
-    fog_ = uniform(program_, "uFog");
-    fogColour_ = uniform(program_, "uFogColour");
+    gles_ = gles;
     glGenVertexArrays(1, &vao_);
-    return true;
+    // The lean sky's grid, in clip space.
+    std::vector<float> xy;
+    for (int r = 0; r <= kSkyRows; ++r)
+        for (int c = 0; c <= kSkyColumns; ++c)
+            xy.insert(xy.end(), {-1.f + 2.f * static_cast<float>(c) / kSkyColumns,
+                                 -1.f + 2.f * static_cast<float>(r) / kSkyRows});
+    std::vector<uint32_t> idx;
+    for (int r = 0; r < kSkyRows; ++r)
+        for (int c = 0; c < kSkyColumns; ++c) {
+            const uint32_t a = static_cast<uint32_t>(r * (kSkyColumns + 1) + c), b = a + 1,
+                           d = a + static_cast<uint32_t>(kSkyColumns + 1), e = d + 1;
+            idx.insert(idx.end(), {a, b, e, a, e, d});
+        }
+    gridIndices_ = static_cast<GLsizei>(idx.size());
+    glGenVertexArrays(1, &gridVao_);
+    glGenBuffers(1, &gridVbo_);
+    glGenBuffers(1, &gridIbo_);
+    glBindVertexArray(gridVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, gridVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xy.size() * sizeof(float)), xy.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    // Only the sky in use now is built; the other when first drawn.
+    if (program(lean_)) return true;
+    error = "the sky shader could not be built";
+    return false;
+}
+
+SkyPass::Program* SkyPass::program(bool lean) {
+    Program& p = lean ? leanSky_ : full_;
+    if (!p.id && !failed_) {
+        std::string error;
+        p.id = lean ? gl::buildProgram(gles_, gl_shaders::kLeanSkyVertex, gl_shaders::kLeanSkyFragment, error)
+                    : gl::buildProgram(gles_, gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, error);
+        if (!p.id) {
+            std::fprintf(stderr, "vollary: the sky shader could not be built: %s\n", error.c_str());
+            failed_ = true;
+            return nullptr;
+        }
+        p.invViewProj = uniform(p.id, "uInvViewProj");
+        p.cameraPos = uniform(p.id, "uCameraPos");
+        p.top = uniform(p.id, "uTop");
+        p.horizon = uniform(p.id, "uHorizon");
+        p.sunDir = uniform(p.id, "uSunDir");
+        p.sunColour = uniform(p.id, "uSunColour");
+        p.fog = uniform(p.id, "uFog");
+        p.fogColour = uniform(p.id, "uFogColour");
+    }
+    return p.id ? &p : nullptr;
 }
 
 void SkyPass::draw(const SceneView& v, const glm::vec3& sunDir, const glm::vec3& sunColour) {
+    Program* p = program(lean_);
+    if (!p) return;
     const Environment& e = *v.environment;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
-    glUseProgram(program_);
-    glUniformMatrix4fv(invViewProj_, 1, GL_FALSE, glm::value_ptr(glm::inverse(v.viewProj)));
-    glUniform3fv(cameraPos_, 1, glm::value_ptr(v.eye));
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->invViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(v.viewProj)));
+    glUniform3fv(p->cameraPos, 1, glm::value_ptr(v.eye));
     const glm::vec3 top = rgb(e.skyTop), horizon = rgb(e.skyHorizon);
-    glUniform3fv(top_, 1, glm::value_ptr(top));
-    glUniform3fv(horizon_, 1, glm::value_ptr(horizon));
-    glUniform3fv(sunDir_, 1, glm::value_ptr(sunDir));
-    glUniform3fv(sunColour_, 1, glm::value_ptr(sunColour));
-    glUniform4fv(fog_, 1, glm::value_ptr(v.fog));
-    glUniform3fv(fogColour_, 1, glm::value_ptr(v.fogColour));
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUniform3fv(p->top, 1, glm::value_ptr(top));
+    glUniform3fv(p->horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(p->sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(p->sunColour, 1, glm::value_ptr(sunColour));
+    glUniform4fv(p->fog, 1, glm::value_ptr(v.fog));
+    glUniform3fv(p->fogColour, 1, glm::value_ptr(v.fogColour));
+    if (p == &leanSky_) {
+        glBindVertexArray(gridVao_);
+        glDrawElements(GL_TRIANGLES, gridIndices_, GL_UNSIGNED_INT, nullptr);
+    } else {
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
 }
 
 // ---- Meshes -------------------------------------------------------------------------------------

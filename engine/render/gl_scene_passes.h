@@ -35,13 +35,23 @@ class SkyPass {
 public:
     ~SkyPass();
     bool init(bool gles, std::string& error);
+    // The lean sky: the same colours made per vertex of a grid over the screen.
+    void setLean(bool lean) { lean_ = lean; }
     // The gradient with the sun; one draw call.
     void draw(const SceneView& v, const glm::vec3& sunDir, const glm::vec3& sunColour);
 
 private:
-    GLuint program_ = 0, vao_ = 0;
-    GLint invViewProj_ = -1, cameraPos_ = -1, top_ = -1, horizon_ = -1, sunDir_ = -1, sunColour_ = -1, fog_ = -1,
-          fogColour_ = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint invViewProj = -1, cameraPos = -1, top = -1, horizon = -1, sunDir = -1, sunColour = -1, fog = -1,
+              fogColour = -1;
+    };
+    Program* program(bool lean);
+
+    bool gles_ = false, lean_ = false, failed_ = false;
+    Program full_, leanSky_;
+    GLuint vao_ = 0, gridVao_ = 0, gridVbo_ = 0, gridIbo_ = 0;
+    GLsizei gridIndices_ = 0;
 };
 
 class MeshPass {

@@ -185,6 +185,30 @@ void main() {
 }
 )";
 
+// The sky's colour for a view direction; the full sky runs it per pixel, the lean one per vertex.
+#define VOLLARY_SKY_COLOUR \
+    "uniform vec3 uTop;\n" \
+    "uniform vec3 uHorizon;\n" \
+    "uniform vec3 uSunDir;\n" \
+    "uniform vec3 uSunColour;\n" \
+    "uniform vec4 uFog;\n" \
+    "uniform vec3 uFogColour;\n" \
+    "vec3 skyColour(vec3 dir) {\n" \
+    "    float h = dir.y;\n" \
+    "    vec3 colour = mix(uHorizon, uTop, smoothstep(0.0, 0.65, h));\n" \
+    /* Below the horizon a slightly deeper tone, so the world does not float in white. */ \
+    "    colour = mix(colour, uHorizon * 0.88, smoothstep(0.0, -0.5, h));\n" \
+    /* sun^12 and sun^256 by squaring, as in the mesh shader. */ \
+    "    float sun = max(dot(dir, uSunDir), 0.0);\n" \
+    "    float s2 = sun * sun;\n" \
+    "    float s4 = s2 * s2, s8 = s4 * s4;\n" \
+    "    float s256 = s8 * s8;\n" \
+    "    s256 *= s256; s256 *= s256; s256 *= s256; s256 *= s256;\n" \
+    "    colour += uSunColour * (s256 * 0.6 + s8 * s4 * 0.12);\n" \
+    /* Meet the fog at the horizon. */ \
+    "    return mix(colour, uFogColour, uFog.z * (1.0 - smoothstep(0.0, 0.3, abs(h))) * 0.8);\n" \
+    "}\n"
+
 const char* const kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
@@ -199,34 +223,35 @@ const char* const kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uSunDir;
-uniform vec3 uSunColour;
-uniform vec4 uFog;
-uniform vec3 uFogColour;
 out vec4 fragColour;
+)" VOLLARY_SKY_COLOUR R"(
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    float h = dir.y;
-    vec3 colour = mix(uHorizon, uTop, smoothstep(0.0, 0.65, h));
-    // Below the horizon a slightly deeper tone, so the world does not float in white.
-    colour = mix(colour, uHorizon * 0.88, smoothstep(0.0, -0.5, h));
-    // sun^12 and sun^256 by squaring, as in the mesh shader.
-    float sun = max(dot(dir, uSunDir), 0.0);
-    float s2 = sun * sun;
-    float s4 = s2 * s2, s8 = s4 * s4;
-    float s256 = s8 * s8;
-    s256 *= s256; s256 *= s256; s256 *= s256; s256 *= s256;  // 16, 32, 64, 128, 256
-    colour += uSunColour * (s256 * 0.6 + s8 * s4 * 0.12);
-    // Meet the fog at the horizon.
-    colour = mix(colour, uFogColour, uFog.z * (1.0 - smoothstep(0.0, 0.3, abs(h))) * 0.8);
+    vec3 colour = skyColour(normalize(far.xyz / far.w - uCameraPos));
     // A touch of noise breaks up banding in the gradient.
     float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
     colour += (noise - 0.5) / 255.0;
     fragColour = vec4(colour, 1.0);
 }
+)";
+
+const char* const kLeanSkyVertex = R"(
+layout(location = 0) in vec2 aNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vColour;
+)" VOLLARY_SKY_COLOUR R"(
+void main() {
+    vec4 far = uInvViewProj * vec4(aNdc, 1.0, 1.0);
+    vColour = skyColour(normalize(far.xyz / far.w - uCameraPos));
+    gl_Position = vec4(aNdc, 1.0, 1.0);
+}
+)";
+
+const char* const kLeanSkyFragment = R"(
+in vec3 vColour;
+out vec4 fragColour;
+void main() { fragColour = vec4(vColour, 1.0); }
 )";
 
 const char* const kParticleVertex = R"(

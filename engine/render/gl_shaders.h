@@ -15,6 +15,10 @@ extern const char* const kLeanMeshFragment;
 // The sky gradient with the sun, one triangle over the screen.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+// The same sky made per vertex of a grid over the screen, for the lean level: a pixel only fills in
+// its colour (no dither: the grid's gradient is smooth enough).
+extern const char* const kLeanSkyVertex;
+extern const char* const kLeanSkyFragment;
 // Camera-facing soft particles.
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
