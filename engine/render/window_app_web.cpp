@@ -177,9 +177,13 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
 EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs, double updateMs, double drawMs,
                                        double drawCalls, double lights, const char* quality), {
     var s = globalThis.vollaryStats || (globalThis.vollaryStats = { frames: 0, firstFrameMs: -1, times: [], phases: [] });
-    s.frames = frame;
-    if (frame === 1) s.firstFrameMs = startupMs;
     var now = performance.now();
+    s.frames = frame;
+    // From the start of navigation, as the browser counts its own timings.
+    if (frame === 1) {
+        s.firstFrameMs = now;
+        s.mainMs = now - startupMs;  // when the game's own code began, after the page and its code loaded
+    }
     s.times.push(now);
     s.phases.push([updateMs, drawMs]);
     if (s.times.length > 240) { s.times.shift(); s.phases.shift(); }
