@@ -380,12 +380,8 @@ ParticlePass::~ParticlePass() {
 }
 
 bool ParticlePass::init(bool gles, std::string& error) {
-    program_ = gl::buildProgram(gles, gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, error);
-    if (!program_) return false;
-    viewProj_ = uniform(program_, "uViewProj");
-    cameraPos_ = uniform(program_, "uCameraPos");
-    fog_ = uniform(program_, "uFog");
-    fogColour_ = uniform(program_, "uFogColour");
+    (void)error;
+    gles_ = gles;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -420,6 +416,21 @@ size_t ParticlePass::draw(const SceneView& v, const std::vector<ParticleSystem*>
             ++count;
         }
     if (count == 0) return 0;
+    // Built when there is first something to draw: many scenes have no particles.
+    if (!program_ && !failed_) {
+        std::string error;
+        program_ = gl::buildProgram(gles_, gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, error);
+        if (!program_) {
+            std::fprintf(stderr, "vollary: the particle shader could not be built: %s\n", error.c_str());
+            failed_ = true;
+            return 0;
+        }
+        viewProj_ = uniform(program_, "uViewProj");
+        cameraPos_ = uniform(program_, "uCameraPos");
+        fog_ = uniform(program_, "uFog");
+        fogColour_ = uniform(program_, "uFogColour");
+    }
+    if (!program_) return 0;
     glBindVertexArray(vao_);
     if (count > capacity_) {
         capacity_ = std::max(count, capacity_ * 2);

@@ -109,6 +109,7 @@ public:
     size_t draw(const SceneView& v, const std::vector<ParticleSystem*>& systems, size_t& drawCalls);
 
 private:
+    bool gles_ = false, failed_ = false;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint viewProj_ = -1, cameraPos_ = -1, fog_ = -1, fogColour_ = -1;
     size_t capacity_ = 0;

@@ -114,13 +114,11 @@ uniform int uUnlit;
 uniform int uSunCount;
 uniform vec4 uSunDir[4];     // toward the light
 uniform vec4 uSunColour[4];  // rgb scaled by intensity
-uniform vec4 uFog;           // start, end, on, unused
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vLight;
-out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
@@ -141,7 +139,6 @@ void main() {
         }
         vLight = light;
     }
-    vFog = smoothstep(uFog.x, uFog.y, length(world.xyz - uCameraPos)) * uFog.z;
     gl_Position = uViewProj * world;
 }
 )";
@@ -152,10 +149,11 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in vec3 vLight;
-in float vFog;
 uniform vec4 uColour;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec4 uFog;  // start, end, on, unused
 uniform vec3 uFogColour;
 #if POINT_LIGHTS > 0
 uniform vec4 uPointPos[POINT_LIGHTS];     // xyz position
@@ -180,8 +178,14 @@ void main() {
         light += uPointColour[i].rgb * wrap * wrap * att;
     }
 #endif
-    vec3 colour = min(base.rgb * light, vec3(1.0)) + uEmission;
-    fragColour = vec4(min(mix(colour, uFogColour, vFog), vec3(1.0)), base.a);
+    vec3 colour = base.rgb * light;
+    // The full shader's roll-off on the brightest channel, so strong light keeps its hue here too.
+    float peak = max(max(colour.r, colour.g), max(colour.b, 1e-5));
+    colour *= clamp((2.51 * peak + 0.03) / (peak * (2.43 * peak + 0.59) + 0.14), 0.0, 1.0 / peak);
+    colour += uEmission;
+    // Fog stays per pixel: a large face reaches from near to far.
+    float fog = smoothstep(uFog.x, uFog.y, length(vWorldPos - uCameraPos)) * uFog.z;
+    fragColour = vec4(min(mix(colour, uFogColour, fog), vec3(1.0)), base.a);
 }
 )";
 

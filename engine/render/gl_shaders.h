@@ -6,9 +6,9 @@ namespace vollary::gl_shaders {
 // Lit, fogged, optionally textured meshes.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// The same, lean, for renderers that pay for every pixel: the ambient, the directional lights and the
-// fog per vertex; per pixel only the point lights (their pools of light fall on large faces) and the
-// texture. Built per variant with POINT_LIGHTS (0 to 4) and TEXTURED (0 or 1) defined, so no pixel
+// The same, lean, for renderers that pay for every pixel: the ambient and the directional lights per
+// vertex (faces are flat, so that is per face); per pixel only what changes across a large face: the
+// point lights' pools of light, the fog and the texture. No specular or rim. Built per variant with POINT_LIGHTS (0 to 4) and TEXTURED (0 or 1) defined, so no pixel
 // runs a branch or a loop that a software rasterizer would run for every case.
 extern const char* const kLeanMeshVertex;
 extern const char* const kLeanMeshFragment;

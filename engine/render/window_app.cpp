@@ -196,6 +196,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     const int frames = screenshot && options.frames < 1 ? 1 : options.frames;
     const bool printStartup = options.printStartupTime || envFlag("VOLLARY_STARTUP_TIME");
     auto last = Clock::now();
+    const auto paceStart = last;
     uint64_t frame = 0;
     bool running = true;
     int status = 0;
@@ -298,6 +299,14 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
             }
         }
         SDL_GL_SwapWindow(w.window);
+        // A fixed step is shown at its own pace (sound plays in real time alongside); screenshots
+        // draw as fast as they can.
+        if (options.fixedStep > 0 && !screenshot) {
+            const auto due = paceStart + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(options.fixedStep * static_cast<double>(frame)));
+            if (const auto now = Clock::now(); due > now) SDL_Delay(static_cast<Uint32>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+        }
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
             if (printStartup) {

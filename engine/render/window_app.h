@@ -20,7 +20,8 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string screenshotPath;
     int frames = -1;  // -1 = until closed
-    // Above 0: every frame steps the game by exactly this much, whatever the wall clock says.
+    // Above 0: every frame steps the game by exactly this much, whatever the wall clock says, and
+    // frames are shown no faster than that (screenshots excepted).
     double fixedStep = 0;
     std::function<void(Engine&, uint64_t frame)> beforeFrame;
     // Prints the time from process start to the first drawn frame and how the shader programs were
