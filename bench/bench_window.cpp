@@ -11,6 +11,8 @@
 // again under xvfb-run with Mesa's software renderer.
 #include <benchmark/benchmark.h>
 
+#include "bench/under_xvfb.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,17 +163,7 @@ BENCHMARK_CAPTURE(CpuPerFrame, Flight, "Zintaro", "boxes", 1.3)->Iterations(1)->
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("VOLLARY_BENCH_UNDER_XVFB")) {
-        setenv("VOLLARY_BENCH_UNDER_XVFB", "1", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1600x1000x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::fprintf(stderr, "bench_window: no display and no xvfb-run\n");
-        return 3;
-    }
+    if (const int rc = vollary::bench::runAgainUnderXvfb(argc, argv, "bench_window")) return rc;
     // The game's terminal line at its first swap; its sound device stays silent.
     setenv("VOLLARY_STARTUP_TIME", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -2,19 +2,22 @@
 
 namespace vollary::gl_shaders {
 
-const char* const kMeshVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColour;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec4 uTilingOffset;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColour;
+// What both mesh vertex shaders take and hand on.
+#define VOLLARY_MESH_VERTEX_IO \
+    "layout(location = 0) in vec3 aPosition;\n" \
+    "layout(location = 1) in vec3 aNormal;\n" \
+    "layout(location = 2) in vec2 aUv;\n" \
+    "layout(location = 3) in vec4 aColour;\n" \
+    "uniform mat4 uViewProj;\n" \
+    "uniform mat4 uModel;\n" \
+    "uniform mat3 uNormalMat;\n" \
+    "uniform vec4 uTilingOffset;\n" \
+    "out vec3 vWorldPos;\n" \
+    "out vec3 vNormal;\n" \
+    "out vec2 vUv;\n" \
+    "out vec4 vColour;\n"
+
+const char* const kMeshVertex = VOLLARY_MESH_VERTEX_IO R"(
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
@@ -98,26 +101,13 @@ void main() {
 }
 )";
 
-const char* const kLeanMeshVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColour;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec4 uTilingOffset;
-uniform vec3 uCameraPos;
+const char* const kLeanMeshVertex = VOLLARY_MESH_VERTEX_IO R"(
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uUnlit;
 uniform int uSunCount;
 uniform vec4 uSunDir[4];     // toward the light
 uniform vec4 uSunColour[4];  // rgb scaled by intensity
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColour;
 out vec3 vLight;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
