@@ -421,6 +421,4 @@ void Canvas2D::flush(int width, int height) {
         }
 }
 
-size_t Canvas2D::keptFrames() const { return impl_->keptValid ? static_cast<size_t>(impl_->sameFrames) : 0; }
-
 }  // namespace vollary

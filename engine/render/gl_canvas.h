@@ -36,8 +36,6 @@ public:
     // is drawn once into a texture of the screen's size and from then on laid over the screen in one
     // draw, until the queue (a quad, a text, a clip, an image or glyph upload) or the size changes.
     void flush(int width, int height);
-    // Frames in a row the kept layer was laid over the screen as it was; 0 when drawn straight.
-    size_t keptFrames() const;
     size_t atlasCount() const;
 
 private:
