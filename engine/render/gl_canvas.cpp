@@ -95,6 +95,8 @@ struct Canvas2D::Impl {
     uint64_t lastHash = 0;
     int sameFrames = 0;
     uint64_t uploads = 0;  // texture contents changed: glyphs added, images uploaded
+    std::vector<glm::vec4> boxes;  // where the kept layer is laid, and its quads
+    std::vector<float> composite;
     std::vector<float> vertices;  // x, y, u, v, r, g, b, a
     std::vector<Batch> batches;
     glm::vec4 clip{0, 0, -1, -1};
@@ -375,30 +377,50 @@ void Canvas2D::flush(int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (keep && I.keptValid) {
-        // Only where the layer has something: the box around its quads.
-        float x0 = static_cast<float>(width), y0 = static_cast<float>(height), x1 = 0, y1 = 0;
-        for (size_t i = 0; i < I.vertices.size(); i += 8) {
-            x0 = std::min(x0, I.vertices[i]);
-            x1 = std::max(x1, I.vertices[i]);
-            y0 = std::min(y0, I.vertices[i + 1]);
-            y1 = std::max(y1, I.vertices[i + 1]);
+        // Only where the layer has something: the boxes around its batches, joined where they
+        // overlap (a pixel laid over twice would darken).
+        std::vector<glm::vec4>& boxes = I.boxes;  // x0, y0, x1, y1
+        boxes.clear();
+        for (const Batch& bt : I.batches) {
+            glm::vec4 r{static_cast<float>(width), static_cast<float>(height), 0.f, 0.f};
+            for (size_t v = bt.first; v < bt.first + bt.count; ++v) {
+                const float x = I.vertices[v * 8], y = I.vertices[v * 8 + 1];
+                r = {std::min(r.x, x), std::min(r.y, y), std::max(r.z, x), std::max(r.w, y)};
+            }
+            r = {std::max(0.f, std::floor(r.x)), std::max(0.f, std::floor(r.y)),
+                 std::min(static_cast<float>(width), std::ceil(r.z)), std::min(static_cast<float>(height), std::ceil(r.w))};
+            if (r.z > r.x && r.w > r.y) boxes.push_back(r);
         }
-        x0 = std::max(0.f, std::floor(x0));
-        y0 = std::max(0.f, std::floor(y0));
-        x1 = std::min(static_cast<float>(width), std::ceil(x1));
-        y1 = std::min(static_cast<float>(height), std::ceil(y1));
-        if (x1 > x0 && y1 > y0) {
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t i = 0; i < boxes.size() && !joined; ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const glm::vec4 &p = boxes[i], &q = boxes[j];
+                    if (p.x < q.z && q.x < p.z && p.y < q.w && q.y < p.w) {
+                        boxes[i] = {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.z, q.z), std::max(p.w, q.w)};
+                        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                        joined = true;
+                        break;
+                    }
+                }
+        }
+        std::vector<float>& quads = I.composite;
+        quads.clear();
+        for (const glm::vec4& r : boxes) {
             // The texture's rows run bottom-up.
-            const float u0 = x0 / static_cast<float>(width), u1 = x1 / static_cast<float>(width);
-            const float v0 = 1.f - y0 / static_cast<float>(height), v1 = 1.f - y1 / static_cast<float>(height);
-            const float q[6][8] = {{x0, y0, u0, v0, 1, 1, 1, 1}, {x1, y0, u1, v0, 1, 1, 1, 1},
-                                   {x1, y1, u1, v1, 1, 1, 1, 1}, {x0, y0, u0, v0, 1, 1, 1, 1},
-                                   {x1, y1, u1, v1, 1, 1, 1, 1}, {x0, y1, u0, v1, 1, 1, 1, 1}};
-            glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
+            const float u0 = r.x / static_cast<float>(width), u1 = r.z / static_cast<float>(width);
+            const float v0 = 1.f - r.y / static_cast<float>(height), v1 = 1.f - r.w / static_cast<float>(height);
+            quads.insert(quads.end(), {r.x, r.y, u0, v0, 1, 1, 1, 1, r.z, r.y, u1, v0, 1, 1, 1, 1,
+                                       r.z, r.w, u1, v1, 1, 1, 1, 1, r.x, r.y, u0, v0, 1, 1, 1, 1,
+                                       r.z, r.w, u1, v1, 1, 1, 1, 1, r.x, r.w, u0, v1, 1, 1, 1, 1});
+        }
+        if (!quads.empty()) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
+                         GL_STREAM_DRAW);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glBindTexture(GL_TEXTURE_2D, I.keptTexture);
             glUniform1i(I.uCoverage, 0);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 8));
         }
     } else {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
