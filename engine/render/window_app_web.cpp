@@ -270,12 +270,14 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     page->options = options;
     page->renderer = std::make_unique<GlRenderer>(engine.world());
     page->overlays = std::make_unique<OverlayTracker>(engine.world());
+    if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
+    // The start level first, so only the programs it draws with are built before the first frame.
+    page->renderer->setDetail(page->quality.current().detail);
     std::string error;
     if (!page->renderer->init(true, error)) {
         std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
         return 1;
     }
-    if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
     applyQuality(*page);
 
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_FALSE, onResize);
