@@ -105,23 +105,24 @@ void keep(GLuint program, const std::filesystem::path& file) {
 }
 #endif
 
-GLuint compile(GLenum kind, bool gles, const char* body, const std::string& defines, std::string& error) {
+GLuint compile(GLenum kind, bool gles, const char* body, const std::string& defines) {
     const char* parts[3] = {versionHeader(gles), defines.c_str(), body};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+// Why a shader did not compile; empty when it did.
+std::string compileError(GLuint s, GLenum kind) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    if (ok) return {};
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    return std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
 }
 }  // namespace
 
@@ -140,13 +141,10 @@ GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::st
         }
     }
 #endif
-    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, defines, error);
-    if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, defines, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
+    // Compiled and linked without asking in between: each question waits for the driver (in a
+    // browser, for another process), and a program that links had shaders that compiled.
+    const GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, defines);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, defines);
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -154,19 +152,25 @@ GLuint buildProgram(bool gles, const char* vertex, const char* fragment, std::st
     if (cached) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
 #endif
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
-        glGetProgramInfoLog(p, len, nullptr, log.data());
-        error = std::string("link: ") + log.data();
+        error = compileError(vs, GL_VERTEX_SHADER);
+        if (error.empty()) error = compileError(fs, GL_FRAGMENT_SHADER);
+        if (error.empty()) {
+            GLint len = 0;
+            glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+            std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
+            glGetProgramInfoLog(p, len, nullptr, log.data());
+            error = std::string("link: ") + log.data();
+        }
+        glDeleteShader(vs);
+        glDeleteShader(fs);
         glDeleteProgram(p);
         return 0;
     }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
     ++gBuilds.compiled;
 #if !defined(__EMSCRIPTEN__)
     if (cached) keep(p, file);
