@@ -6,7 +6,8 @@
 // - CPU per frame (every thread: a software renderer rasterizes on several): the start menu against
 //   the clear-and-swap loop, and a flight (Zintaro with the autopilot) against the bare loop of 52
 //   lit boxes with sky and fog. Each program runs twice, short and long, and the difference is
-//   divided by the frames between, so the start-up cost drops out.
+//   divided by the frames between, so the start-up cost drops out. Once with the software rasterizer
+//   on every core, once on one thread (its CPU time then counts drawing alone, not threads waiting).
 // Goals: first frame <= 1.2x, menu <= 1.5x, flight <= 1.3x. Without a display the program runs itself
 // again under xvfb-run with Mesa's software renderer.
 #include <benchmark/benchmark.h>
@@ -138,7 +139,10 @@ double cpuPerFrame(Make make, int shortFrames, int longFrames) {
     return (b.cpuSeconds - a.cpuSeconds) / static_cast<double>(longFrames - shortFrames);
 }
 
-void CpuPerFrame(benchmark::State& state, const char* scene, const char* mode, double goal) {
+// `oneThread`: Mesa's software rasterizer on one thread for both programs, so the CPU time counts its
+// drawing and not its threads waking and waiting, which swings with the machine's load.
+void CpuPerFrame(benchmark::State& state, const char* scene, const char* mode, double goal, bool oneThread) {
+    if (oneThread) setenv("LP_NUM_THREADS", "1", 1);
     for (auto _ : state) {
         const fs::path data = scratch() / scene;
         run(game(scene, 1, data));  // caches the shader programs, as any start after the first finds them
@@ -152,13 +156,21 @@ void CpuPerFrame(benchmark::State& state, const char* scene, const char* mode, d
         state.counters["game_cpu_ms"] = g;
         state.counters["bare_cpu_ms"] = b;
         state.counters["ratio"] = g / b;
-        std::printf("CPU per frame (median of 3): %s %.2f ms, bare %s loop %.2f ms, ratio %.2f (goal <= %.1f); load "
-                    "%.1f..%.1f\n",
-                    scene, g, mode, b, g / b, goal, load0, load());
+        std::printf("CPU per frame (median of 3, %s): %s %.2f ms, bare %s loop %.2f ms, ratio %.2f (goal <= %.1f); "
+                    "load %.1f..%.1f\n",
+                    oneThread ? "rasterizer on one thread" : "rasterizer on every core", scene, g, mode, b, g / b, goal,
+                    load0, load());
     }
+    if (oneThread) unsetenv("LP_NUM_THREADS");
 }
-BENCHMARK_CAPTURE(CpuPerFrame, Menu, "StartMenu", "clear", 1.5)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CpuPerFrame, Flight, "Zintaro", "boxes", 1.3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CpuPerFrame, Menu, "StartMenu", "clear", 1.5, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CpuPerFrame, Flight, "Zintaro", "boxes", 1.3, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CpuPerFrame, MenuOneThread, "StartMenu", "clear", 1.5, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CpuPerFrame, FlightOneThread, "Zintaro", "boxes", 1.3, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
