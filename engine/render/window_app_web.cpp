@@ -223,7 +223,7 @@ View* otherView(Page& p, Engine& e) {
         std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
         return nullptr;
     }
-    v.renderer->setSceneSamples(p.quality.current().resolution.samples);
+    v.renderer->setDetail(p.quality.current().detail);
     return &p.others.emplace(&e, std::move(v)).first->second;
 }
 
