@@ -96,7 +96,7 @@ bool queryToArgs(std::vector<std::string>& args, std::string& error) {
         if (name == "quality") {
             // The page's own: how finely the 3D view is drawn; "auto" follows the frame rate.
             if (value != "auto" && !vollary::pinPageQuality(value)) {
-                error = "quality must be auto, high, medium, low or lowest, not " + value;
+                error = "quality must be auto, high, medium, low, lower or lowest, not " + value;
                 return false;
             }
             continue;

@@ -1,7 +1,9 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -15,26 +17,65 @@ namespace {
 // A stopped or restarted sound fades over this many frames (5 ms) instead of cutting off with a click.
 constexpr float kRampFrames = 240.f;
 constexpr float kMaxPitch = 16.f;
+// What the page spends of a frame on making clips while its music is not there yet.
+constexpr std::chrono::milliseconds kMakeBudget{3};
 
 const char* const kBuiltins[] = {kClipChirp1, kClipChirp2, kClipChirp3, kClipCrash, kClipMenuMusic, kClipFlightMusic};
 
-// Built-in clips are the same for every engine of the process: each is made once, on first use,
-// without holding up threads that want another one.
-std::shared_ptr<const AudioClip> builtinClip(std::string_view name) {
-    struct Slot {
-        std::once_flag once;
-        std::shared_ptr<const AudioClip> clip;
-    };
-    static Slot slots[std::size(kBuiltins)];
-    for (size_t i = 0; i < std::size(kBuiltins); ++i) {
-        if (name != kBuiltins[i]) continue;
-        std::call_once(slots[i].once, [&] {
-            if (auto c = synthByName(name)) slots[i].clip = std::make_shared<const AudioClip>(std::move(*c));
-        });
-        return slots[i].clip;
-    }
+// Built-in clips are the same for every engine of the process: each is made once and kept. A
+// thread that may not wait (the main thread with a device open, the device's own thread) only asks
+// whether a clip is there yet; one that can wait makes it, or waits for whoever is making it.
+struct BuiltinSlot {
+    std::mutex mutex;
+    std::condition_variable made;
+    std::shared_ptr<const AudioClip> clip;
+    bool done = false;
+    bool making = false;
+};
+
+BuiltinSlot* builtinSlot(std::string_view name) {
+    static BuiltinSlot slots[std::size(kBuiltins)];
+    for (size_t i = 0; i < std::size(kBuiltins); ++i)
+        if (name == kBuiltins[i]) return &slots[i];
     return nullptr;
 }
+
+void keepBuiltin(BuiltinSlot& slot, std::optional<AudioClip> c) {
+    std::lock_guard lock(slot.mutex);
+    if (!slot.done && c) slot.clip = std::make_shared<const AudioClip>(std::move(*c));
+    slot.done = true;
+    slot.making = false;
+    slot.made.notify_all();
+}
+
+std::shared_ptr<const AudioClip> builtinClip(std::string_view name) {
+    BuiltinSlot* slot = builtinSlot(name);
+    if (!slot) return nullptr;
+    {
+        std::unique_lock lock(slot->mutex);
+        slot->made.wait(lock, [&] { return slot->done || !slot->making; });
+        if (slot->done) return slot->clip;
+        slot->making = true;
+    }
+    keepBuiltin(*slot, synthByName(name));
+    std::lock_guard lock(slot->mutex);
+    return slot->clip;
+}
+
+std::shared_ptr<const AudioClip> builtinClipIfMade(std::string_view name) {
+    BuiltinSlot* slot = builtinSlot(name);
+    if (!slot) return nullptr;
+    std::lock_guard lock(slot->mutex);
+    return slot->clip;
+}
+
+bool builtinMade(std::string_view name) {
+    BuiltinSlot* slot = builtinSlot(name);
+    if (!slot) return true;
+    std::lock_guard lock(slot->mutex);
+    return slot->done;
+}
+
 }  // namespace
 
 float softClip(float x) {
@@ -111,12 +152,11 @@ bool AudioSystem::openDevice() { return openDevice(makeDefaultAudioDevice()); }
 
 bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
     closeDevice();
-    // Make the clips of every source now, so the device thread never waits for synthesis.
-    for (auto* s : sources_) findClip(s->clip);
     {
         std::lock_guard lock(mutex_);
         for (auto& v : voices_) {
-            if (!v->clip) v->clip = findClip(v->clipName);
+            // Nothing is made here: a clip still to be made joins its voice in the mix once it is.
+            if (!v->clip) v->clip = readyClip(v->clipName);
             // Nothing has been heard yet: a source muted since it started begins silent, not with a ramp.
             v->gain = v->targetGain();
         }
@@ -131,17 +171,41 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
         return false;
     }
     if (suspended_) device->setSuspended(true);
+    // The built-in clips are made away from the frames: first the short ones (a chirp must not
+    // wait for a piece of music), then the music the scene's sources name, then the rest. Sounds
+    // asked for meanwhile begin once their samples are there.
+    std::vector<std::string> order = {kClipChirp1, kClipChirp2, kClipChirp3, kClipCrash};
+    for (auto* s : sources_) order.push_back(s->clip);
+    order.insert(order.end(), std::begin(kBuiltins), std::end(kBuiltins));
     std::lock_guard lock(mutex_);
     device_ = std::move(device);
     pulled_ = device_->pullsAudio();
-    // The music takes a moment to make: do it now, off the main thread, before a scene asks for it.
-#if !defined(__EMSCRIPTEN__)
-    if (!preload_.joinable())
-        preload_ = std::thread([] {
-            for (const char* n : kBuiltins) builtinClip(n);
+    if (clipsInFrames_) makeOrder_ = std::move(order);
+    else if (!preload_.joinable())
+        preload_ = std::thread([order = std::move(order)] {
+            for (const auto& n : order) builtinClip(n);
         });
-#endif
     return true;
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::readyClip(const std::string& name) const {
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+    return builtinClipIfMade(name);
+}
+
+void AudioSystem::makeSomeClips() {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kMakeBudget;
+    while (Clock::now() < until) {
+        if (!maker_) {
+            while (!makeOrder_.empty() && builtinMade(makeOrder_.front())) makeOrder_.erase(makeOrder_.begin());
+            if (makeOrder_.empty()) return;
+            maker_ = std::make_unique<ClipMaker>(makeOrder_.front());
+        }
+        if (!maker_->step(until - Clock::now())) return;
+        if (BuiltinSlot* slot = builtinSlot(makeOrder_.front())) keepBuiltin(*slot, maker_->take());
+        maker_.reset();
+    }
 }
 
 void AudioSystem::closeDevice() {
@@ -202,7 +266,8 @@ void AudioSystem::start(AudioSource& s) {
         std::lock_guard lock(mutex_);
         pulled = pulled_;
     }
-    if (pulled && !v->clip) v->clip = findClip(s.clip);  // the device thread must find samples ready
+    // With a device nothing waits here for a clip to be made: the mix picks it up when it is.
+    if (pulled && !v->clip) v->clip = readyClip(s.clip);
     if (v->clip) {
         v->length = static_cast<double>(v->clip->frames());
         v->clipRate = v->clip->sampleRate;
@@ -239,6 +304,7 @@ void AudioSystem::beginScene() {
 }
 
 void AudioSystem::advance(float dt) {
+    if (!makeOrder_.empty()) makeSomeClips();
     std::lock_guard lock(mutex_);
     for (auto& v : voices_) {
         if (v->source) {
@@ -307,12 +373,17 @@ void AudioSystem::mix(float* out, int frames) {
     for (auto& vp : voices_) {
         Voice& v = *vp;
         if (v.ended) continue;
-        if (!v.clip && !pulled_) {
-            // Headless callers (tests, offline rendering) mix on the main thread: make the clip now.
-            v.clip = findClip(v.clipName);
+        if (!v.clip) {
+            // Headless callers (tests, offline rendering) mix on the main thread and make the clip
+            // now; the device's thread never waits for one.
+            v.clip = pulled_ ? builtinClipIfMade(v.clipName) : findClip(v.clipName);
             if (v.clip) {
                 v.length = static_cast<double>(v.clip->frames());
                 v.clipRate = v.clip->sampleRate;
+            } else if (pulled_ && !builtinMade(v.clipName)) {
+                // Still being made: it begins from its start once it is there (or goes, if stopped).
+                if (v.fading) v.ended = true;
+                continue;
             }
         }
         const double step = static_cast<double>(v.pitch) * v.clipRate / kSampleRate;

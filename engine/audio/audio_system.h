@@ -4,7 +4,7 @@
 //
 // Headless (tests, the scenario runner) nothing is opened: advance(dt), called once per frame by
 // the engine, moves every playing source through its clip, and a non-looping one stops at the end.
-// The windowed program opens the sound card once after creating the engine:
+// The windowed program opens the sound card once, after its first frame is drawn:
 //
 //   engine.audio().openDevice();   // false, with one log line, when there is no audio device;
 //                                  // the game then runs silent and behaves the same
@@ -25,6 +25,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
 #include "engine/scene/world.h"
 
 namespace vollary {
@@ -65,6 +66,11 @@ public:
     // later openDevice.
     void setSuspended(bool suspended);
     bool suspended() const { return suspended_; }
+    // With a device open the built-in clips are made away from the frames: on a thread of their
+    // own, or (where there is none, as in the page) a few milliseconds at a time in advance().
+    // Either way no frame waits for one, and a sound asked for before its clip is there begins
+    // from its start once it is. Set before openDevice.
+    void makeClipsInFrames(bool inFrames) { clipsInFrames_ = inFrames; }
 
     // ---- Playback ----
     // Once per frame: applies the sources' settings and moves the headless clock.
@@ -100,6 +106,10 @@ private:
     void log(const std::string& line);
     Voice* voiceOf(const AudioSource* s);
     void removeVoice(const AudioSource* s);
+    // A clip that is there now: added, or a built-in one already made. Never makes one.
+    std::shared_ptr<const AudioClip> readyClip(const std::string& name) const;
+    // The page's share of clip making in one frame.
+    void makeSomeClips();
 
     World& world_;
     Log* log_ = nullptr;
@@ -117,6 +127,15 @@ private:
     std::unique_ptr<AudioDevice> device_;
     bool suspended_ = false;
     std::thread preload_;
+    // Without a thread of their own (the page), built-in clips still to make, in order; the first
+    // is in the making.
+#if defined(__EMSCRIPTEN__)
+    bool clipsInFrames_ = true;
+#else
+    bool clipsInFrames_ = false;
+#endif
+    std::vector<std::string> makeOrder_;
+    std::unique_ptr<ClipMaker> maker_;
 };
 
 }  // namespace vollary

@@ -20,6 +20,39 @@ std::optional<AudioClip> synthByName(std::string_view name) {
     return std::nullopt;
 }
 
+ClipMaker::ClipMaker(std::string_view name) {
+    if (name == kClipMenuMusic) song_ = menuMusicRender();
+    else if (name == kClipFlightMusic) song_ = flightMusicRender();
+    else {
+        // Chirps and the crash take a millisecond or so: one piece.
+        clip_ = synthByName(name);
+        done_ = true;
+    }
+}
+
+ClipMaker::~ClipMaker() = default;
+ClipMaker::ClipMaker(ClipMaker&&) noexcept = default;
+ClipMaker& ClipMaker::operator=(ClipMaker&&) noexcept = default;
+
+bool ClipMaker::step(std::chrono::duration<double> budget) {
+    if (done_) return true;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+    bool more = song_->renderNext();
+    while (more && Clock::now() < until) more = song_->renderNext();
+    if (!more) {
+        clip_ = song_->finish();
+        song_.reset();
+        done_ = true;
+    }
+    return done_;
+}
+
+std::optional<AudioClip> ClipMaker::take() {
+    if (!done_) return std::nullopt;
+    return std::move(clip_);
+}
+
 std::optional<float> builtinClipDuration(std::string_view name) {
     auto secs = [](double s) { return static_cast<float>(static_cast<double>(framesFor(s)) / kRate); };
     for (int v = 0; v < 3; ++v)

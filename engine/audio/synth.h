@@ -3,6 +3,8 @@
 // returns the same samples on every call (no global state, fixed noise seeds), at 48 kHz, with
 // every sample in [-1, 1], faded so that nothing clicks. Music clips loop seamlessly: the tails of
 // the last notes are folded back onto the start.
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -34,5 +36,35 @@ AudioClip synthFlightMusic();
 std::optional<AudioClip> synthByName(std::string_view name);
 // The duration of a built-in clip without making it (the headless clock needs only this).
 std::optional<float> builtinClipDuration(std::string_view name);
+
+namespace synth_detail {
+class SongRender;
+}
+
+// Makes one built-in clip a piece at a time, for a thread that must go on drawing frames meanwhile
+// (the page has no other). However the work is cut, the samples are synthByName's.
+//
+//   ClipMaker m(kClipMenuMusic);
+//   while (!m.step(std::chrono::milliseconds(3))) drawAFrame();
+//   AudioClip music = *m.take();
+class ClipMaker {
+public:
+    explicit ClipMaker(std::string_view name);  // an unknown name is done at once and makes nothing
+    ~ClipMaker();
+    ClipMaker(ClipMaker&&) noexcept;
+    ClipMaker& operator=(ClipMaker&&) noexcept;
+
+    // Works for about `budget` (always at least one piece: a note, or a whole short clip). True once
+    // the clip is whole.
+    bool step(std::chrono::duration<double> budget);
+    bool done() const { return done_; }
+    // The finished clip (nothing for an unknown name, or before done()).
+    std::optional<AudioClip> take();
+
+private:
+    std::unique_ptr<synth_detail::SongRender> song_;
+    std::optional<AudioClip> clip_;
+    bool done_ = false;
+};
 
 }  // namespace vollary

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -90,6 +91,18 @@ inline void fadeEnds(AudioClip& c, size_t in, size_t out) {
 }
 
 inline size_t framesFor(double seconds) { return static_cast<size_t>(std::llround(seconds * kRate)); }
+
+// A piece of music made one note at a time (synth_music.cpp).
+class SongRender {
+public:
+    virtual ~SongRender() = default;
+    // Adds the next note; false once every note is in.
+    virtual bool renderNext() = 0;
+    // Adds what is left and hands over the finished clip.
+    virtual AudioClip finish() = 0;
+};
+std::unique_ptr<SongRender> menuMusicRender();
+std::unique_ptr<SongRender> flightMusicRender();
 
 // Lengths in seconds.
 double chirpSeconds(int variant);

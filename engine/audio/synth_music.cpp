@@ -247,20 +247,36 @@ void renderNote(LoopBuffer& buf, const Note& n, double secondsPerBeat, uint32_t 
     }
 }
 
-AudioClip renderSong(const Song& song, const char* name, float peak) {
-    LoopBuffer buf(framesFor(song.seconds()));
-    uint32_t seed = 0x51a7u;
-    for (const auto& n : song.notes) {
-        seed = seed * 1664525u + 1013904223u;
-        renderNote(buf, n, song.secondsPerBeat(), seed);
+// A song made note by note, in the song's order, so however the work is spread the sums (and so
+// the samples) are the same.
+class NoteByNote final : public SongRender {
+public:
+    NoteByNote(Song song, const char* name, float peak)
+        : song_(std::move(song)), name_(name), peak_(peak), buf_(framesFor(song_.seconds())) {}
+    bool renderNext() override {
+        if (next_ >= song_.notes.size()) return false;
+        seed_ = seed_ * 1664525u + 1013904223u;
+        renderNote(buf_, song_.notes[next_++], song_.secondsPerBeat(), seed_);
+        return next_ < song_.notes.size();
     }
-    AudioClip c;
-    c.name = name;
-    c.channels = 2;
-    c.samples = std::move(buf.samples());
-    normalise(c.samples, peak);
-    return c;
-}
+    AudioClip finish() override {
+        while (renderNext()) continue;
+        AudioClip c;
+        c.name = name_;
+        c.channels = 2;
+        c.samples = std::move(buf_.samples());
+        normalise(c.samples, peak_);
+        return c;
+    }
+
+private:
+    Song song_;
+    const char* name_;
+    float peak_;
+    LoopBuffer buf_;
+    uint32_t seed_ = 0x51a7u;
+    size_t next_ = 0;
+};
 
 struct Chord {
     std::array<int, 4> pad;  // voicing, MIDI
@@ -371,7 +387,14 @@ Song flightSong() {
 double synth_detail::menuMusicSeconds() { return menuSong().seconds(); }
 double synth_detail::flightMusicSeconds() { return flightSong().seconds(); }
 
-AudioClip synthMenuMusic() { return renderSong(menuSong(), kClipMenuMusic, 0.7f); }
-AudioClip synthFlightMusic() { return renderSong(flightSong(), kClipFlightMusic, 0.7f); }
+std::unique_ptr<SongRender> synth_detail::menuMusicRender() {
+    return std::make_unique<NoteByNote>(menuSong(), kClipMenuMusic, 0.7f);
+}
+std::unique_ptr<SongRender> synth_detail::flightMusicRender() {
+    return std::make_unique<NoteByNote>(flightSong(), kClipFlightMusic, 0.7f);
+}
+
+AudioClip synthMenuMusic() { return menuMusicRender()->finish(); }
+AudioClip synthFlightMusic() { return flightMusicRender()->finish(); }
 
 }  // namespace vollary

@@ -1,16 +1,18 @@
 #include "engine/render/frame_quality.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 
 namespace vollary {
 
 const std::vector<QualityLevel>& qualityLevels() {
     static const std::vector<QualityLevel> levels = {
-        {"high", {1.f, 4}},
-        {"medium", {1.f, 0}},
-        {"low", {0.75f, 0}},
-        {"lowest", {0.5f, 0}},
+        {"high", {1.f, 4, false}},
+        {"medium", {1.f, 0, false}},
+        {"low", {1.f, 0, true}},
+        {"lower", {0.75f, 0, true}},
+        {"lowest", {0.5f, 0, true}},
     };
     return levels;
 }
@@ -20,6 +22,21 @@ std::optional<size_t> qualityLevelNamed(std::string_view name) {
     for (size_t i = 0; i < levels.size(); ++i)
         if (levels[i].name == name) return i;
     return std::nullopt;
+}
+
+bool isSoftwareRenderer(std::string_view r) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer",
+                                  "GDI Generic", "Microsoft Basic Render"})
+        if (r.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+size_t windowQualityLevel(bool softwareRenderer) {
+    const auto& levels = qualityLevels();
+    if (!softwareRenderer) return 0;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].detail.lean) return i;
+    return levels.size() - 1;
 }
 
 AdaptiveQuality::AdaptiveQuality(Tuning t, size_t startLevel)

@@ -1,8 +1,8 @@
 #pragma once
 // How finely the view is drawn, and a step that picks it from the frame rate the page keeps. A
 // software rasterizer (or a weak phone) pays for every pixel and every multisample; the page first
-// drops multisampling, then the scale of what it draws, until it keeps the frame rate, and tries the
-// finer level again now and then.
+// drops multisampling, then the costlier shading, then the scale of what it draws, until it keeps the
+// frame rate, and tries the finer level again now and then.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -10,19 +10,27 @@
 
 namespace vollary {
 
-struct SceneResolution {
+struct DrawDetail {
     float scale = 1.f;  // of the page's drawing buffer, which the page stretches over its window
     int samples = 0;    // multisamples of the 3D view
-    bool operator==(const SceneResolution&) const = default;
+    bool lean = false;  // lean shading: light and fog per vertex, only point lights per pixel
+    bool operator==(const DrawDetail&) const = default;
 };
 
 // Finest first.
 struct QualityLevel {
     std::string_view name;
-    SceneResolution resolution;
+    DrawDetail detail;
 };
 const std::vector<QualityLevel>& qualityLevels();
 std::optional<size_t> qualityLevelNamed(std::string_view name);
+
+// True for a GL renderer string that names a software rasterizer (which pays for every pixel and
+// every multisample on the CPU).
+bool isSoftwareRenderer(std::string_view glRenderer);
+// The level a window starts at: the finest on a GPU, the finest that draws lean on a software
+// rasterizer.
+size_t windowQualityLevel(bool softwareRenderer);
 
 class AdaptiveQuality {
 public:

@@ -74,11 +74,29 @@ int nextPow2(int v) {
     return p;
 }
 
+// FNV-1a over raw bytes: what the 2D layer drew last, to tell whether a frame draws it again.
+uint64_t hashBytes(uint64_t h, const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
 }  // namespace
 
 struct Canvas2D::Impl {
     GLuint program = 0, vao = 0, vbo = 0, white = 0;
     GLint uProjection = -1, uTexture = -1, uCoverage = -1;
+    // The layer as last drawn, kept in a texture of the screen's size: a frame that queues exactly
+    // what the one before did only lays that texture over the screen, one draw where the layer's own
+    // quads would be many (each with its texture and its clip).
+    GLuint keptFbo = 0, keptTexture = 0;
+    int keptW = 0, keptH = 0;
+    bool keptValid = false, keepFailed = false;
+    uint64_t lastHash = 0;
+    int sameFrames = 0;
+    uint64_t uploads = 0;  // texture contents changed: glyphs added, images uploaded
+    std::vector<glm::vec4> boxes;  // where the kept layer is laid, and its quads
+    std::vector<float> composite;
     std::vector<float> vertices;  // x, y, u, v, r, g, b, a
     std::vector<Batch> batches;
     glm::vec4 clip{0, 0, -1, -1};
@@ -95,6 +113,8 @@ struct Canvas2D::Impl {
             for (auto& p : a.pages) glDeleteTextures(1, &p.texture);
         for (auto& [k, t] : images) glDeleteTextures(1, &t.id);
         if (white) glDeleteTextures(1, &white);
+        if (keptTexture) glDeleteTextures(1, &keptTexture);
+        if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
         if (program) glDeleteProgram(program);
@@ -116,6 +136,7 @@ struct Canvas2D::Impl {
         if (t.id && !t.owner.expired()) return t.id;
         if (!t.id) glGenTextures(1, &t.id);
         t.owner = img;
+        ++uploads;
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const bool ok = img->width > 0 && img->height > 0 &&
@@ -182,6 +203,7 @@ struct Canvas2D::Impl {
             std::copy_n(bm.pixels.begin() + static_cast<ptrdiff_t>(y) * bm.width, w,
                         rows.begin() + static_cast<ptrdiff_t>(y) * w);
         glTexSubImage2D(GL_TEXTURE_2D, 0, page->penX, page->penY, w, h, GL_RED, GL_UNSIGNED_BYTE, rows.data());
+        ++uploads;
         const float s = 1.f / static_cast<float>(a.pageSize);
         g.present = true;
         g.w = w;
@@ -260,17 +282,58 @@ void Canvas2D::setClip(float x, float y, float w, float h) { impl_->clip = {x, y
 
 size_t Canvas2D::atlasCount() const { return impl_->atlases.size(); }
 
+namespace {
+
+void drawBatches(const std::vector<Batch>& batches, GLint uCoverage, int height) {
+    for (const Batch& b : batches) {
+        if (b.clip.z >= 0 && b.clip.w >= 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(std::floor(b.clip.x)),
+                      static_cast<GLint>(std::floor(static_cast<float>(height) - b.clip.y - b.clip.w)),
+                      static_cast<GLsizei>(std::ceil(b.clip.z)), static_cast<GLsizei>(std::ceil(b.clip.w)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glUniform1i(uCoverage, b.coverage);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
 void Canvas2D::flush(int width, int height) {
     Impl& I = *impl_;
     if (I.vertices.empty()) {
         I.batches.clear();
+        I.sameFrames = 0;
+        I.keptValid = false;
         return;
     }
+    // The same quads with the same textures and clips as the frame before, on a screen of the same size?
+    uint64_t h = 1469598103934665603ull;
+    h = hashBytes(h, I.vertices.data(), I.vertices.size() * sizeof(float));
+    for (const Batch& b : I.batches) {
+        h = hashBytes(h, &b.texture, sizeof b.texture);
+        h = hashBytes(h, &b.coverage, sizeof b.coverage);
+        h = hashBytes(h, &b.clip, sizeof b.clip);
+    }
+    h = hashBytes(h, &I.uploads, sizeof I.uploads);
+    h = hashBytes(h, &width, sizeof width);
+    h = hashBytes(h, &height, sizeof height);
+    if (h == I.lastHash) {
+        ++I.sameFrames;
+    } else {
+        I.lastHash = h;
+        I.sameFrames = 0;
+        I.keptValid = false;
+    }
+
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(I.program);
     const glm::mat4 proj = glm::ortho(0.f, static_cast<float>(width), static_cast<float>(height), 0.f, -1.f, 1.f);
     glUniformMatrix4fv(I.uProjection, 1, GL_FALSE, glm::value_ptr(proj));
@@ -278,22 +341,93 @@ void Canvas2D::flush(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(I.vao);
     glBindBuffer(GL_ARRAY_BUFFER, I.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(I.vertices.size() * sizeof(float)), I.vertices.data(),
-                 GL_STREAM_DRAW);
-    for (const Batch& b : I.batches) {
-        if (b.clip.z >= 0 && b.clip.w >= 0) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(std::floor(b.clip.x)),
-                      static_cast<GLint>(std::floor(height - b.clip.y - b.clip.w)),
-                      static_cast<GLsizei>(std::ceil(b.clip.z)), static_cast<GLsizei>(std::ceil(b.clip.w)));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+
+    // A layer that stays as it is (a menu, a paused game) is kept after a few frames of the same; one
+    // that changes every frame (a score, an energy readout) is drawn straight, as keeping it would
+    // only add a pass.
+    const bool keep = I.sameFrames >= 2 && !I.keepFailed;
+    if (keep && !I.keptValid) {
+        if (!I.keptFbo || I.keptW != width || I.keptH != height) {
+            if (!I.keptTexture) glGenTextures(1, &I.keptTexture);
+            if (!I.keptFbo) glGenFramebuffers(1, &I.keptFbo);
+            glBindTexture(GL_TEXTURE_2D, I.keptTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, I.keptFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, I.keptTexture, 0);
+            I.keptW = width;
+            I.keptH = height;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) I.keepFailed = true;
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        glUniform1i(I.uCoverage, b.coverage);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        if (!I.keepFailed) {
+            glBindFramebuffer(GL_FRAMEBUFFER, I.keptFbo);
+            glClearColor(0.f, 0.f, 0.f, 0.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // Over transparent black this leaves premultiplied colour: laid over the screen with
+            // (1, 1 - alpha) it gives what drawing the quads there would.
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(I.vertices.size() * sizeof(float)),
+                         I.vertices.data(), GL_STREAM_DRAW);
+            drawBatches(I.batches, I.uCoverage, height);
+            I.keptValid = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (keep && I.keptValid) {
+        // Only where the layer has something: the boxes around its batches, joined where they
+        // overlap (a pixel laid over twice would darken).
+        std::vector<glm::vec4>& boxes = I.boxes;  // x0, y0, x1, y1
+        boxes.clear();
+        for (const Batch& bt : I.batches) {
+            glm::vec4 r{static_cast<float>(width), static_cast<float>(height), 0.f, 0.f};
+            for (size_t v = bt.first; v < bt.first + bt.count; ++v) {
+                const float x = I.vertices[v * 8], y = I.vertices[v * 8 + 1];
+                r = {std::min(r.x, x), std::min(r.y, y), std::max(r.z, x), std::max(r.w, y)};
+            }
+            r = {std::max(0.f, std::floor(r.x)), std::max(0.f, std::floor(r.y)),
+                 std::min(static_cast<float>(width), std::ceil(r.z)), std::min(static_cast<float>(height), std::ceil(r.w))};
+            if (r.z > r.x && r.w > r.y) boxes.push_back(r);
+        }
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t i = 0; i < boxes.size() && !joined; ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const glm::vec4 &p = boxes[i], &q = boxes[j];
+                    if (p.x < q.z && q.x < p.z && p.y < q.w && q.y < p.w) {
+                        boxes[i] = {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.z, q.z), std::max(p.w, q.w)};
+                        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                        joined = true;
+                        break;
+                    }
+                }
+        }
+        std::vector<float>& quads = I.composite;
+        quads.clear();
+        for (const glm::vec4& r : boxes) {
+            // The texture's rows run bottom-up.
+            const float u0 = r.x / static_cast<float>(width), u1 = r.z / static_cast<float>(width);
+            const float v0 = 1.f - r.y / static_cast<float>(height), v1 = 1.f - r.w / static_cast<float>(height);
+            quads.insert(quads.end(), {r.x, r.y, u0, v0, 1, 1, 1, 1, r.z, r.y, u1, v0, 1, 1, 1, 1,
+                                       r.z, r.w, u1, v1, 1, 1, 1, 1, r.x, r.y, u0, v0, 1, 1, 1, 1,
+                                       r.z, r.w, u1, v1, 1, 1, 1, 1, r.x, r.w, u0, v1, 1, 1, 1, 1});
+        }
+        if (!quads.empty()) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
+                         GL_STREAM_DRAW);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBindTexture(GL_TEXTURE_2D, I.keptTexture);
+            glUniform1i(I.uCoverage, 0);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 8));
+        }
+    } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(I.vertices.size() * sizeof(float)), I.vertices.data(),
+                     GL_STREAM_DRAW);
+        drawBatches(I.batches, I.uCoverage, height);
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     I.vertices.clear();

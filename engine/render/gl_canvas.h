@@ -32,7 +32,9 @@ public:
     // Clipping in pixels (top-left origin); a width or height below 0 turns it off.
     void setClip(float x, float y, float w, float h);
 
-    // Draws everything queued and empties the queue.
+    // Draws everything queued and empties the queue. A layer queued the same for a few frames running
+    // is drawn once into a texture of the screen's size and from then on laid over the screen in one
+    // draw, until the queue (a quad, a text, a clip, an image or glyph upload) or the size changes.
     void flush(int width, int height);
     size_t atlasCount() const;
 

@@ -82,6 +82,15 @@ bool GlRenderer::init(bool gles, std::string& error) {
 }
 
 void GlRenderer::setSceneSamples(int samples) { impl_->samples = samples; }
+void GlRenderer::setLeanShading(bool lean) {
+    impl_->meshes.setLean(lean);
+    impl_->sky.setLean(lean);
+}
+
+std::string GlRenderer::rendererName() {
+    const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return s ? s : "";
+}
 
 void GlRenderer::renderScene(int width, int height, double time) {
     (void)time;

@@ -33,6 +33,15 @@ public:
     // Multisamples of the 3D view, drawn into a buffer of its own and resolved into the framebuffer;
     // 0 (the default) draws straight into the framebuffer.
     void setSceneSamples(int samples);
+    // Lean shading for renderers that pay for every pixel (see gl_shaders.h); off by default.
+    void setLeanShading(bool lean);
+    // The detail of a quality level: its multisamples and its shading (the scale is the caller's).
+    void setDetail(const DrawDetail& d) {
+        setSceneSamples(d.samples);
+        setLeanShading(d.lean);
+    }
+    // The GL renderer string of the current context.
+    static std::string rendererName();
     // The 2D layer, drawn in pixels from the top-left; fill it between renderScene and flush2D.
     Canvas2D& canvas() { return *canvas_; }
     void flush2D(int width, int height);

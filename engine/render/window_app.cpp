@@ -32,6 +32,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/gl_util.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
 #include "engine/runtime/frame_clock.h"
@@ -255,14 +256,16 @@ struct Window {
     }
 };
 
-bool openWindow(Window& w, const WindowOptions& o, int samples) {
+bool openWindow(Window& w, const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    // Multisampling is the renderer's own, for the 3D view only and only where the device is fast:
+    // the window itself has none, so the 2D layer and a software rasterizer never pay for it.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
@@ -484,6 +487,10 @@ View* viewOf(Engine& engine) {
     v.renderer = std::make_unique<GlRenderer>(engine.world());
     // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
     v.renderer->setDrawOffsets([e = &engine](const SceneObject& o) { return e->physics().drawOffset(o); });
+    // A GPU draws the finest level; a software rasterizer the finest that draws lean.
+    DrawDetail detail = qualityLevels()[windowQualityLevel(isSoftwareRenderer(GlRenderer::rendererName()))].detail;
+    if (const char* msaa = std::getenv("VOLLARY_MSAA")) detail.samples = std::clamp(std::atoi(msaa), 0, 16);
+    v.renderer->setDetail(detail);
     v.overlays = std::make_unique<OverlayTracker>(engine.world());
     std::string error;
     if (!v.renderer->init(false, error)) {
@@ -529,9 +536,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     const bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (controllers && options.virtualController) attachVirtualPad();
     Window w;
-    const char* msaaEnv = std::getenv("VOLLARY_MSAA");
-    const int samples = msaaEnv ? std::clamp(std::atoi(msaaEnv), 0, 16) : 4;
-    if (!openWindow(w, options, samples) && !(samples > 0 && openWindow(w, options, 0))) {
+    if (!openWindow(w, options)) {
         std::fprintf(stderr, "vollary: cannot open an OpenGL 3.3 window (%s); use --headless to run without a window\n",
                      SDL_GetError());
         return 3;
@@ -539,8 +544,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     const bool screenshot = !options.screenshotPath.empty();
     // Screenshots and timed runs draw as fast as they can; a normal run waits for the display.
     SDL_GL_SetSwapInterval(screenshot || !options.vsync ? 0 : 1);
-    if (samples > 0) glEnable(GL_MULTISAMPLE);
 
+    gl::setProgramCache(options.programCacheDir);
     std::map<Engine*, View> views;
     gViews = &views;
     struct Forget {
@@ -570,6 +575,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     const bool printStartup = options.printStartupTime || envFlag("VOLLARY_STARTUP_TIME");
     FrameClock clock;
     auto last = Clock::now();
+    const auto paceStart = last;
     uint64_t frame = 0;
     bool running = true;
     int status = 0;
@@ -615,13 +621,26 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
             }
         }
         SDL_GL_SwapWindow(w.window);
-        // A swap that waited for the display took most of a refresh; one that came back at once did not.
-        if (paced && Clock::now() - frameStart < refresh / 2)
+        // A fixed step is shown at its own pace (sound plays in real time alongside); screenshots
+        // draw as fast as they can. Otherwise a swap that waited for the display took most of a
+        // refresh, and one that came back at once is paced to it.
+        if (options.fixedStep > 0 && !screenshot) {
+            const auto due = paceStart + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(options.fixedStep * static_cast<double>(frame)));
+            if (const auto now = Clock::now(); due > now) SDL_Delay(static_cast<Uint32>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+        } else if (paced && Clock::now() - frameStart < refresh / 2) {
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(refresh));
+        }
         if (frame == 1) {
             gStartupSeconds = std::chrono::duration<double>(Clock::now() - gProcessStart).count();
-            if (printStartup)
-                std::fprintf(stderr, "vollary: first frame drawn %.1f ms after start\n", gStartupSeconds * 1000.0);
+            if (printStartup) {
+                const gl::ProgramBuilds b = gl::programBuilds();
+                std::fprintf(stderr,
+                             "vollary: first frame drawn %.1f ms after start (shader programs: %d from the cache, %d "
+                             "compiled)\n",
+                             gStartupSeconds * 1000.0, b.fromCache, b.compiled);
+            }
         }
         if (lastFrame) break;
     }

@@ -22,14 +22,16 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string screenshotPath;
     int frames = -1;  // -1 = until closed
-    // Above 0: every frame steps the game by exactly this much, whatever the wall clock says.
+    // Above 0: every frame steps the game by exactly this much, whatever the wall clock says, and
+    // frames are shown no faster than that (screenshots excepted).
     double fixedStep = 0;
     std::function<void(Engine&, uint64_t frame)> beforeFrame;
     // One frame of the program, `dt` being the frame time the wall clock's `wallSeconds` came to;
     // returns the engine to draw (a watched replay's, or the game's). Without one the engine runs
     // the frame and is drawn.
     std::function<Engine*(Engine& engine, double wallSeconds, double dt)> step;
-    // Prints the time from process start to the first drawn frame (also with VOLLARY_STARTUP_TIME=1).
+    // Prints the time from process start to the first drawn frame and how the shader programs were
+    // built (also with VOLLARY_STARTUP_TIME=1).
     bool printStartupTime = false;
     std::string title = "Vollary";
     // Wait for the display between frames; screenshots never wait.
@@ -40,6 +42,8 @@ struct WindowOptions {
     // Stores the window's size when it is resized and whether it is fullscreen when that changes
     // (window_keys in platform.h), for the next start.
     bool keepWindowState = false;
+    // Where linked shader programs are kept between runs (empty: compiled at every start).
+    std::string programCacheDir;
 };
 
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the

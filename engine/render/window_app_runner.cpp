@@ -84,6 +84,8 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
     if (o.dtSet) w.fixedStep = o.dt;
+    // The next start links its shaders from what this one compiled.
+    w.programCacheDir = ((o.dataDir ? std::filesystem::path(*o.dataDir) : defaultDataDir()) / "shaders").string();
     // The browser's frame loop outlives this call's stack, so what the frames share lives on the heap.
     struct Shared {
         Shared(Script s, const GameDefinition& game) : session(std::move(s)), watch(game, true) {}
@@ -143,10 +145,11 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         }
     };
     engine->afterFrame = [shared](Engine& e) {
-        // The sound device opens after the first frame, once the scene's start hooks have applied
-        // the stored mute: a muted game is silent from its first sample. No device, or none that
-        // opens: one line says so and the game goes on silent.
-        if (!shared->audioOpened) {
+        // The sound device opens once the first frame is on the screen (opening it takes a while),
+        // after the scene's start hooks have applied the stored mute: a muted game is silent from
+        // its first sample. No device, or none that opens: one line says so and the game goes on
+        // silent.
+        if (!shared->audioOpened && e.time().frame >= 2) {
             shared->audioOpened = true;
             e.audio().openDevice();
         }

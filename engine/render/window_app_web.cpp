@@ -129,19 +129,19 @@ struct Page {
 void resizeCanvas(Page& p) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5) * p.quality.current().resolution.scale;
+    p.ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5) * p.quality.current().detail.scale;
     p.width = std::max(1, static_cast<int>(cssW * p.ratio + 0.5));
     p.height = std::max(1, static_cast<int>(cssH * p.ratio + 0.5));
     emscripten_set_canvas_element_size(kCanvas, p.width, p.height);
     p.engine->platform().setScreenSize(p.width, p.height);
 }
 
-// Multisampling is the renderer's, in its own buffer; a coarser level shrinks the canvas's drawing
+// Multisampling and lean shading are the renderer's; a coarser level shrinks the canvas's drawing
 // buffer, which the page stretches over the window. Shrinking the drawing buffer, not a buffer of the
 // renderer's, is what pays in a browser that rasterizes in software: its cost per frame rises
 // steeply with the drawing buffer's size, whatever is drawn into it.
 void applyQuality(Page& p) {
-    p.renderer->setSceneSamples(p.quality.current().resolution.samples);
+    p.renderer->setDetail(p.quality.current().detail);
     resizeCanvas(p);
 }
 
@@ -280,9 +280,13 @@ EM_JS(void, vollary_listen_pagehide, (void* page), {
 EM_JS(void, vollary_page_frame_drawn, (double frame, double startupMs, double updateMs, double drawMs,
                                        double drawCalls, double lights, const char* quality), {
     var s = globalThis.vollaryStats || (globalThis.vollaryStats = { frames: 0, firstFrameMs: -1, times: [], phases: [] });
-    s.frames = frame;
-    if (frame === 1) s.firstFrameMs = startupMs;
     var now = performance.now();
+    s.frames = frame;
+    // From the start of navigation, as the browser counts its own timings.
+    if (frame === 1) {
+        s.firstFrameMs = now;
+        s.mainMs = now - startupMs;  // when the game's own code began, after the page and its code loaded
+    }
     s.times.push(now);
     s.phases.push([updateMs, drawMs]);
     if (s.times.length > 240) { s.times.shift(); s.phases.shift(); }
@@ -311,7 +315,7 @@ View* otherView(Page& p, Engine& e) {
         std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
         return nullptr;
     }
-    v.renderer->setSceneSamples(p.quality.current().resolution.samples);
+    v.renderer->setDetail(p.quality.current().detail);
     return &p.others.emplace(&e, std::move(v)).first->second;
 }
 
@@ -420,12 +424,14 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
     page->renderer->setDrawOffsets([&engine](const SceneObject& o) { return engine.physics().drawOffset(o); });
     page->overlays = std::make_unique<OverlayTracker>(engine.world());
+    if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
+    // The start level first, so only the programs it draws with are built before the first frame.
+    page->renderer->setDetail(page->quality.current().detail);
     std::string error;
     if (!page->renderer->init(true, error)) {
         std::fprintf(stderr, "vollary: the WebGL renderer could not start: %s\n", error.c_str());
         return 1;
     }
-    if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
     applyQuality(*page);
 
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_FALSE, onResize);

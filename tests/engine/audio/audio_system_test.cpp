@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -200,6 +202,51 @@ TEST_F(AudioSystemTest, WithADeviceTheMixerCursorIsTheClock) {
     EXPECT_FALSE(s.isPlaying());
     audio.closeDevice();
     EXPECT_FALSE(audio.deviceOpen());
+}
+
+// With a device open the built-in music is made away from the frames (on a thread of its own, or a
+// little in each frame where there is none): the frame that starts it goes on at once, the mix is
+// silent meanwhile, and the music begins from its start once its samples are there.
+TEST_F(AudioSystemTest, WithADeviceMusicIsMadeAwayFromTheFramesAndBeginsFromItsStart) {
+    for (const bool inFrames : {false, true}) {
+        SCOPED_TRACE(inFrames ? "a little each frame" : "on a thread");
+        World w;
+        AudioSystem a(w);
+        w.addObserver(&a);
+        a.makeClipsInFrames(inFrames);
+        auto& music = w.create("Music").addComponent<AudioSource>();
+        music.clip = inFrames ? kClipFlightMusic : kClipMenuMusic;
+        music.loop = true;
+        music.play();
+        auto dev = std::make_unique<FakeDevice>();
+        FakeDevice* card = dev.get();
+        ASSERT_TRUE(a.openDevice(std::move(dev)));
+        // Pull buffers as a sound card would until the music is heard; frames go on meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        int silent = 0;
+        std::vector<float> heard;
+        while (std::chrono::steady_clock::now() < deadline) {
+            a.advance(1.f / 60.f);
+            heard = card->pull(512);
+            if (rms(heard) > 1e-4) break;
+            ++silent;
+            EXPECT_EQ(music.time, 0.f) << "a sound still being made waits at its start";
+            std::this_thread::yield();
+        }
+        ASSERT_GT(rms(heard), 1e-4) << "the music was heard in the end";
+        a.advance(0.f);
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_NEAR(music.time, 512.f / AudioSystem::kSampleRate, 1e-4f) << "it began from its start";
+        // Once made, the clip serves every source at once.
+        auto& again = w.create("Again").addComponent<AudioSource>();
+        again.clip = music.clip;
+        again.play();
+        card->pull(512);
+        a.advance(0.f);
+        EXPECT_NEAR(again.time, 512.f / AudioSystem::kSampleRate, 1e-4f);
+        a.closeDevice();
+        w.removeObserver(&a);
+    }
 }
 
 TEST_F(AudioSystemTest, PitchResamplesAndShortensAndVolumeScales) {

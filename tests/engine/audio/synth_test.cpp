@@ -78,6 +78,29 @@ TEST(Synth, SameSamplesOnEveryCall) {
     EXPECT_EQ(synthChirp(3).samples, synthChirp(0).samples) << "variants wrap around";
 }
 
+// The page makes its music a few milliseconds a frame: cut into the smallest pieces (one note each)
+// or into none, the samples are the ones made at once.
+TEST(Synth, AClipMadeInPiecesIsTheClipMadeAtOnce) {
+    for (const Made& m : builtins()) {
+        SCOPED_TRACE(m.name);
+        ClipMaker pieces(m.name);
+        int steps = 1;
+        while (!pieces.step(std::chrono::seconds(0))) ++steps;
+        if (m.loops) EXPECT_GT(steps, 50) << "music is made note by note";
+        else EXPECT_EQ(steps, 1) << "a short clip is one piece";
+        auto clip = pieces.take();
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(clip->name, m.name);
+        EXPECT_EQ(clip->channels, m.channels);
+        EXPECT_EQ(clip->samples, m.clip.samples);
+    }
+    ClipMaker unknown("nope");
+    EXPECT_TRUE(unknown.done());
+    EXPECT_FALSE(unknown.take().has_value());
+    ClipMaker unfinished(kClipMenuMusic);
+    EXPECT_FALSE(unfinished.take().has_value()) << "nothing before it is whole";
+}
+
 TEST(Synth, OneShotsStartAndEndInSilence) {
     for (const auto& m : builtins()) {
         if (m.loops) continue;

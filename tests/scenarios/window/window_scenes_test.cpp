@@ -69,6 +69,26 @@ TEST_F(WindowScenes, StartMenuShowsTitleButtonsAndCaptions) {
     EXPECT_GT(pic.brightPixels(0.3, 0.15, 0.7, 0.3), 1000) << "button captions";
 }
 
+// A menu that stays as it is is laid over the screen from the texture it was drawn into; a click
+// that changes the screen draws the new one, which is then kept in its turn. The same run without the
+// click shows the same 3D view (same seed, same steps), so what differs is the menu alone.
+TEST_F(WindowScenes, AKeptMenuIsDrawnAgainWhenAClickChangesIt) {
+    const std::string args = "--frames 60 --screen 640x360";
+    const Picture still = shootScript(args, "[]", "still");
+    const Picture clicked = shootScript(args, R"([{"frame": 20, "click": "Options"}])", "clicked");
+    ASSERT_EQ(still.w, clicked.w);
+    int differ = 0;
+    for (int y = 0; y < still.h; ++y)
+        for (int x = 0; x < still.w; ++x) {
+            const unsigned char *a = still.at(x, y), *b = clicked.at(x, y);
+            differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+        }
+    EXPECT_GT(differ, still.w * still.h / 50) << "the options screen replaced the main menu";
+    // Both are the menu as it was kept: the title and the buttons' text are there, crisp.
+    EXPECT_GT(still.brightPixels(0.1, 0.1, 0.9, 0.9), 2000);
+    EXPECT_GT(clicked.brightPixels(0.1, 0.1, 0.9, 0.9), 1000);
+}
+
 TEST_F(WindowScenes, PortraitStartMenuFitsItsButtons) {
     const Picture pic = shoot("--frames 30 --screen 540x960", "portrait");
     ASSERT_EQ(pic.h, 960);

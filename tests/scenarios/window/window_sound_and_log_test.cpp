@@ -63,8 +63,10 @@ protected:
     std::vector<float> play(const std::string& args, const std::string& script) {
         const fs::path raw = dir.path() / "sound.raw";
         std::ofstream(dir.path() / "script.json") << script;
+        // By the game's own clock, shown in real time: the run lasts as long wherever it runs, and the
+        // sound card plays along.
         const std::string cmd = "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "' '" + gameBinary() +
-                                "' --seed 1 --quiet --data-dir '" + (dir.path() / "data").string() + "' --script '" +
+                                "' --seed 1 --dt 0.0166667 --quiet --data-dir '" + (dir.path() / "data").string() + "' --script '" +
                                 (dir.path() / "script.json").string() + "' " + args;
         const int status = runUnderXvfb(cmd, (dir.path() / "err.txt").string());
         EXPECT_EQ(status, 0) << readFile(dir.path() / "err.txt");
