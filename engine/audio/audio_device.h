@@ -20,6 +20,9 @@ public:
     // True while the device pulls sound (and so drives playback time).
     virtual bool pullsAudio() const = 0;
     virtual const char* name() const = 0;
+    // Stops (true) and restarts (false) the output without closing it: playback stands still
+    // meanwhile and goes on from where it was. Called on the main thread.
+    virtual void setSuspended(bool) {}
 };
 
 // Opens nothing and never pulls.

@@ -25,6 +25,7 @@ public:
     bool loop = false;
     bool mute = false;         // a muted source keeps its place but adds nothing
     bool playOnAwake = false;  // starts when the object is created
+    bool music = false;        // heard at the music volume; other sources at the effects volume
     // Run state.
     int plays = 0;  // times started since the source was created
     bool playing = false;
@@ -39,7 +40,7 @@ public:
 
     void onCreate() override;
 
-    VOLLARY_COMPONENT(AudioSource, clip, volume, pitch, loop, mute, playOnAwake, plays, playing, time)
+    VOLLARY_COMPONENT(AudioSource, clip, volume, pitch, loop, mute, playOnAwake, music, plays, playing, time)
 
 private:
     friend class AudioSystem;

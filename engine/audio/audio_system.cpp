@@ -94,7 +94,7 @@ struct AudioSystem::Voice {
     double clipRate = kSampleRate;
     double cursor = 0;  // frames into the clip
     float volume = 1.f, pitch = 1.f;
-    bool loop = false, mute = false;
+    bool loop = false, mute = false, music = false;
     float gain = 0.f;     // the gain actually applied, ramping toward its target
     bool ended = false;   // reached the end of a non-looping clip
     bool fading = false;  // stopped: ramps to silence, then goes
@@ -105,6 +105,7 @@ struct AudioSystem::Voice {
         pitch = std::clamp(s.pitch, 0.f, kMaxPitch);
         loop = s.loop;
         mute = s.mute;
+        music = s.music;
     }
     // Moves the cursor by `frames` clip frames, wrapping or ending.
     void move(double frames) {
@@ -169,6 +170,7 @@ bool AudioSystem::openDevice(std::unique_ptr<AudioDevice> device) {
         device_ = makeNullAudioDevice();
         return false;
     }
+    if (suspended_) device->setSuspended(true);
     // The built-in clips are made away from the frames: first the short ones (a chirp must not
     // wait for a piece of music), then the music the scene's sources name, then the rest. Sounds
     // asked for meanwhile begin once their samples are there.
@@ -211,6 +213,13 @@ void AudioSystem::closeDevice() {
     std::lock_guard lock(mutex_);
     device_ = makeNullAudioDevice();
     pulled_ = false;
+}
+
+void AudioSystem::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    // Outside the mixer's lock: the device may wait for a callback that is waiting for that lock.
+    if (device_) device_->setSuspended(suspended);
 }
 
 bool AudioSystem::deviceOpen() const {
@@ -335,6 +344,26 @@ float AudioSystem::masterVolume() const {
     return master_;
 }
 
+void AudioSystem::setMusicVolume(float v) {
+    std::lock_guard lock(mutex_);
+    music_ = std::clamp(v, 0.f, 1.f);
+}
+
+void AudioSystem::setEffectsVolume(float v) {
+    std::lock_guard lock(mutex_);
+    effects_ = std::clamp(v, 0.f, 1.f);
+}
+
+float AudioSystem::musicVolume() const {
+    std::lock_guard lock(mutex_);
+    return music_;
+}
+
+float AudioSystem::effectsVolume() const {
+    std::lock_guard lock(mutex_);
+    return effects_;
+}
+
 // ---- Mixer ----------------------------------------------------------------------
 
 void AudioSystem::mix(float* out, int frames) {
@@ -375,6 +404,7 @@ void AudioSystem::mix(float* out, int frames) {
         const AudioClip& c = *v.clip;
         const size_t len = c.frames();
         const float rampStep = 1.f / kRampFrames;
+        const float bus = v.music ? music_ : effects_;
         for (int f = 0; f < frames; ++f) {
             if (v.ended) break;
             const size_t i0 = static_cast<size_t>(v.cursor);
@@ -386,8 +416,8 @@ void AudioSystem::mix(float* out, int frames) {
             const float r = c.sample(i0, 1) + (c.sample(i1, 1) - c.sample(i0, 1)) * frac;
             if (v.gain < target) v.gain = std::min(target, v.gain + rampStep);
             else if (v.gain > target) v.gain = std::max(target, v.gain - rampStep);
-            out[2 * f] += l * v.gain;
-            out[2 * f + 1] += r * v.gain;
+            out[2 * f] += l * v.gain * bus;
+            out[2 * f + 1] += r * v.gain * bus;
             v.move(step);
         }
         if (v.fading && v.gain <= 0.f) v.ended = true;

@@ -61,6 +61,11 @@ public:
     bool openDevice(std::unique_ptr<AudioDevice> device);
     void closeDevice();
     bool deviceOpen() const;
+    // While the player looks away (the engine calls it when the window or page loses and regains
+    // the focus) the device stops; sources keep their places and go on from there. Kept across a
+    // later openDevice.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
     // With a device open the built-in clips are made away from the frames: on a thread of their
     // own, or (where there is none, as in the page) a few milliseconds at a time in advance().
     // Either way no frame waits for one, and a sound asked for before its clip is there begins
@@ -75,6 +80,11 @@ public:
     void mix(float* stereoOut, int frames);
     void setMasterVolume(float v);
     float masterVolume() const;
+    // The player's two volumes, 0 to 1: sources marked `music`, and every other one.
+    void setMusicVolume(float v);
+    void setEffectsVolume(float v);
+    float musicVolume() const;
+    float effectsVolume() const;
 
     // Resets every source's `plays` count (for a new scene; sources of new scenes start at 0 anyway).
     void beginScene();
@@ -111,9 +121,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Voice>> voices_;
     float master_ = 1.f;
+    float music_ = 1.f, effects_ = 1.f;
     bool pulled_ = false;  // a device drives the cursors
 
     std::unique_ptr<AudioDevice> device_;
+    bool suspended_ = false;
     std::thread preload_;
     // Without a thread of their own (the page), built-in clips still to make, in order; the first
     // is in the making.

@@ -77,6 +77,9 @@ public:
 
     bool pullsAudio() const override { return device_ != 0; }
     const char* name() const override { return "sdl"; }
+    void setSuspended(bool suspended) override {
+        if (device_ != 0) SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+    }
 
 private:
     static void SDLCALL callback(void* userdata, Uint8* stream, int len) {

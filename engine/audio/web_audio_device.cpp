@@ -20,6 +20,7 @@ public:
     void close() override;
     bool pullsAudio() const override { return open_; }
     const char* name() const override { return "webaudio"; }
+    void setSuspended(bool suspended) override;
 
     float* fill(int frames) {
         buffer_.assign(static_cast<size_t>(frames) * 2, 0.f);
@@ -57,15 +58,25 @@ EM_JS(int, vollary_web_audio_open, (int sampleRate), {
             for (var i = 0; i < n; ++i) { left[i] = HEAPF32[base + 2 * i]; right[i] = HEAPF32[base + 2 * i + 1]; }
         };
         node.connect(ctx.destination);
-        var resume = function() { if (ctx.state !== 'running') ctx.resume(); };
+        // A gesture starts a new context; a context suspended while the page was hidden waits for
+        // the page to be shown again.
+        var resume = function() { if (ctx.state !== 'running' && !Module.vollaryAudio.held) ctx.resume(); };
         ['pointerdown', 'touchstart', 'keydown', 'mousedown'].forEach(function(t) {
             document.addEventListener(t, resume, { capture: true });
         });
-        Module.vollaryAudio = { ctx: ctx, node: node, resume: resume };
+        Module.vollaryAudio = { ctx: ctx, node: node, resume: resume, held: false };
         return 1;
     } catch (e) {
         return 0;
     }
+});
+
+EM_JS(void, vollary_web_audio_hold, (int held), {
+    var a = Module.vollaryAudio;
+    if (!a) return;
+    a.held = !!held;
+    if (held) a.ctx.suspend();
+    else a.ctx.resume();
 });
 
 EM_JS(void, vollary_web_audio_close, (), {
@@ -97,6 +108,10 @@ bool WebAudioDevice::open(int sampleRate, MixFn mix, std::string& error) {
     open_ = true;
     gOpen = this;
     return true;
+}
+
+void WebAudioDevice::setSuspended(bool suspended) {
+    if (open_) vollary_web_audio_hold(suspended ? 1 : 0);
 }
 
 void WebAudioDevice::close() {

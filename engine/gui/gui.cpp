@@ -9,11 +9,12 @@ using namespace gui_detail;
 Gui::Gui() : impl_(std::make_unique<Impl>()) {}
 Gui::~Gui() = default;
 
-void Gui::beginFrame(const Input& input, int w, int h) {
+void Gui::beginFrame(const Input& input, int w, int h, float dt) {
     Impl& m = *impl_;
     m.input = &input;
     m.width = w;
     m.height = h;
+    m.frameDt = dt;
     m.pressed = m.released = m.cancelled = false;
     m.focusClaimed = false;
     m.focusSeen = false;
@@ -42,6 +43,54 @@ void Gui::beginFrame(const Input& input, int w, int h) {
     m.typed = input.typedText();
     m.backspaceKey = input.keyDown(Key::Backspace);
     if (m.pressed) m.dragging = false;
+    m.beginNavigation(input);
+}
+
+void Gui::takeKeysThisFrame() { impl_->keysTaken = true; }
+
+void Gui::Impl::beginNavigation(const Input& in) {
+    using P = PadButton;
+    screenAge += frameDt;
+    sliderStep = 0;
+    if (keysTaken) {
+        keysTaken = false;
+        navMove = NavMove::None;
+        navActivate = false;
+        return;
+    }
+    const bool wasShown = navShown;
+    bool anyKey = false;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) anyKey = anyKey || in.keyDown(static_cast<Key>(k));
+    for (int b = 0; b < static_cast<int>(P::Count); ++b) anyKey = anyKey || in.padButtonDown(static_cast<P>(b));
+    // The pointer hides the focus; a key or a controller button shows it.
+    const bool pointerPressed = pressed;
+    if (pointerPressed) {
+        navShown = false;
+        navKey.clear();
+    } else if (anyKey) {
+        navShown = true;
+    }
+    navMove = NavMove::None;
+    if (in.keyDown(Key::Tab)) navMove = in.key(Key::Shift) ? NavMove::Previous : NavMove::Next;
+    else if (in.keyDown(Key::Up) || in.padButtonDown(P::DpadUp) || in.padButtonDown(P::StickUp)) navMove = NavMove::Up;
+    else if (in.keyDown(Key::Down) || in.padButtonDown(P::DpadDown) || in.padButtonDown(P::StickDown))
+        navMove = NavMove::Down;
+    else if (in.keyDown(Key::Left) || in.padButtonDown(P::DpadLeft) || in.padButtonDown(P::StickLeft))
+        navMove = NavMove::Left;
+    else if (in.keyDown(Key::Right) || in.padButtonDown(P::DpadRight) || in.padButtonDown(P::StickRight))
+        navMove = NavMove::Right;
+    const bool onText = [&] {
+        for (const Focusable& f : focusables)
+            if (f.key == navKey) return f.kind == "textfield";
+        return false;
+    }();
+    const bool activate = in.keyDown(Key::Return) || in.keyDown(Key::Space) || in.padButtonDown(P::A);
+    // On a text field Space is a space and Return moves on.
+    navActivate = wasShown && activate && !onText;
+    if (onText && wasShown && navMove == NavMove::None && (in.keyDown(Key::Return) || in.padButtonDown(P::A)))
+        navMove = NavMove::Next;
+    if (!wasShown) navMove = NavMove::None;  // the first key shows the focus where it is
+    moveFocus();
 }
 
 void Gui::beginPass(bool layoutPass) {
@@ -55,6 +104,7 @@ void Gui::endPass() {
     if (m.layoutPass) m.layoutAll(m.nodes, m.windowRoots);
     else {
         if (m.mismatched) m.relayoutRecords();
+        m.settleFocus();
         m.controls = std::move(m.pendingControls);
         // A pass that went astray would show half a screen; the renderer keeps the last whole one
         // for this frame instead.
@@ -149,6 +199,7 @@ GuiRect Gui::window(int id, const GuiRect& rect, const std::function<void(int)>&
     }
     const auto savedWindow = m.currentWindow;
     m.currentWindow = id;
+    if (!m.layoutPass) ++m.windowsOpened;
     Impl::Open o;
     o.node = idx;
     o.shadow = m.layoutPass ? -1 : m.lastShadow;
@@ -234,6 +285,10 @@ glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiStyle& style, const Gu
             if (m.dragging) result = m.dragStartOffset - moved;
         }
         if (over && m.wheel != 0) result.y -= m.wheel * kWheelStep;
+        if (m.revealKey == key) {
+            result += m.revealBy;
+            m.revealKey.clear();
+        }
         result = glm::clamp(result, glm::vec2(0.f), maxOffset);
         m.drawImage(r, style.normal.background, style.border, {1, 1, 1, 1});
         auto& rec = m.record("scrollview", "", r, style, GuiState::Normal);
@@ -241,6 +296,7 @@ glm::vec2 Gui::beginScrollView(glm::vec2 offset, const GuiStyle& style, const Gu
         o.clip = intersect(o.clip, view);
         o.shift += result;
         o.viewRect = view;
+        o.key = key;
     } else if (!m.layoutPass) {
         o.shift += offset;
         m.record("scrollview", "", {}, style, GuiState::Normal).value = Json::array({offset.x, offset.y});

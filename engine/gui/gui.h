@@ -47,6 +47,19 @@
 // drag, and then releasing over a button inside it is no click) and by the mouse wheel over it
 // (kWheelStep pixels a wheel unit, wheel up scrolls toward the top).
 //
+// ---- Keyboard and controller ------------------------------------------------------------------
+// Every control that takes input (buttons, toggles, text fields, sliders, each cell of a grid) can
+// hold the focus, one at a time. The focus is shown, as a ring around the control, from the first
+// key or controller button pressed and until the pointer is pressed again (a player who flaps with
+// space finds the game-over window's first button focused). Tab and Shift+Tab move it through the
+// controls in drawing order; the arrows, the d-pad and the stick move it to the nearest control in
+// that direction (up and down wrap round a column); Left and Right change a focused slider instead.
+// Return, Space or the controller's A activate the focused control as a click would, once its
+// screen has stood for kFocusSettleSeconds (a key held from flying does not press a window that has
+// just opened); Return on a text field moves on. A focused text field takes the typed text. A screen
+// whose controls change gives the focus to the first control of its topmost window; a control
+// focused inside a scroll view is scrolled into view. Escape is left to the game (its back key).
+//
 // ---- Layout --------------------------------------------------------------------------------------
 // Rectangles are screen pixels from the top-left corner. A window's rectangle is the one given; its
 // contents are one vertical group inside the window style's padding (below the title line when the
@@ -189,6 +202,8 @@ struct GuiControlRecord {
     };
     std::vector<Cell> cells;  // grid only
     int selected = -1;        // grid only
+    bool focused = false;     // holds the keyboard focus
+    int focusedCell = -1;     // grid only: the cell that holds it
 };
 
 class Gui {
@@ -196,6 +211,8 @@ public:
     static constexpr int kDefaultFontSize = 16;
     static constexpr float kWheelStep = 40;
     static constexpr float kDragThreshold = 8;
+    static constexpr float kFocusSettleSeconds = 0.25f;
+    static constexpr glm::vec4 kFocusColour{1.f, 0.82f, 0.25f, 1.f};
 
     Gui();
     ~Gui();
@@ -203,8 +220,8 @@ public:
     Gui& operator=(const Gui&) = delete;
 
     // ---- Frame (called by the engine) ----
-    // Once per frame before the GUI passes: the frame's input and screen size in pixels.
-    void beginFrame(const Input& input, int screenWidth, int screenHeight);
+    // Once per frame before the GUI passes: the frame's input, screen size in pixels and frame time.
+    void beginFrame(const Input& input, int screenWidth, int screenHeight, float dt = 1.f / 60.f);
     // Each frame runs every GUI hook twice: a layout pass, then a pass that draws and handles input.
     void beginPass(bool layoutPass);
     void endPass();
@@ -260,6 +277,12 @@ public:
                       const GuiOptions& options = {});
     int selectionGrid(int selected, const std::vector<std::string>& captions, int columns, const GuiStyle& style,
                       const GuiOptions& options = {}, const std::vector<bool>& locked = {});
+    // A bar from `min` to `max` with a thumb at `value`, as high as a line of the style's text and as
+    // wide as its group: the pointer pressed on it or dragged sets the value; while it has the
+    // focus Left and Right move it by a twentieth of the range. Returns the new value. Drawn with
+    // the button style unless given one; dumped as kind "slider" with the value.
+    float slider(float value, float min, float max, const GuiOptions& options = {});
+    float slider(float value, float min, float max, const GuiStyle& style, const GuiOptions& options = {});
     // A box with the box style's background and `image` fitted (keeping its proportions) in its content.
     void box(const ImageHandle& image, const GuiOptions& options = {});
     void box(const ImageHandle& image, const GuiStyle& style, const GuiOptions& options = {});
@@ -288,6 +311,12 @@ public:
     std::optional<GuiRect> findControlRect(std::string_view caption, std::string_view kind, int nth) const;
     // Whether a text field has the keyboard focus.
     bool hasTextFocus() const;
+    // This frame's keys are the caller's (a screen that waits for a key to bind): they neither
+    // move, show nor activate the focus. Call before the GUI passes of the frame.
+    void takeKeysThisFrame();
+    // The caption of the control with the keyboard focus (a grid cell's own caption), none while
+    // the focus is not shown.
+    std::optional<std::string> focusedCaption() const;
 
     struct Impl;
 

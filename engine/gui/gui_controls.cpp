@@ -49,13 +49,16 @@ bool Gui::button(std::string_view text, const GuiStyle& style, const GuiOptions&
     if (m.layoutPass) return false;
     const GuiRect r = m.screenRect(idx);
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("button", text), r, idx >= 0, hover, active);
-    const GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    const std::string key = m.keyFor("button", text);
+    const bool focused = idx >= 0 && m.focusable(key, "button", r);
+    const bool clicked = m.interact(key, r, idx >= 0, hover, active);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
         m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+        if (focused) m.drawFocusRing(r, style);
     }
-    m.record("button", text, r, style, st);
+    m.record("button", text, r, style, st).focused = focused;
     return clicked;
 }
 
@@ -74,17 +77,28 @@ bool Gui::toggle(bool value, std::string_view text, const GuiStyle& style, const
     if (m.layoutPass) return value;
     const GuiRect r = m.screenRect(idx);
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("toggle", text), r, idx >= 0, hover, active);
+    const std::string key = m.keyFor("toggle", text);
+    const bool focused = idx >= 0 && m.focusable(key, "toggle", r);
+    const bool clicked = m.interact(key, r, idx >= 0, hover, active);
     const bool now = clicked ? !value : value;
-    GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     if (now) st = static_cast<GuiState>(static_cast<int>(st) + 3);
     if (idx >= 0) {
         m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
         GuiRect caption = inset(r, style.padding);
         if (const float beside = m.nodes[static_cast<size_t>(idx)].besideW; beside >= 0) caption.w = beside;
-        m.drawText(caption, text, style, style.state(st).textColor);
+        const glm::vec2 end = m.drawText(caption, text, style, style.state(st).textColor);
+        if (focused) {
+            // Round the tick box and its caption, which may stand beside a fixed-size box.
+            const float px = static_cast<float>(style.effectiveFontSize());
+            const float right = std::max(r.right(), end.x);
+            const float bottom = std::max(r.bottom(), end.y + Font::get(style.font).lineHeight(px));
+            m.drawFocusRing({r.x, r.y, right - r.x, bottom - r.y}, style);
+        }
     }
-    m.record("toggle", text, r, style, st).value = now;
+    auto& rec = m.record("toggle", text, r, style, st);
+    rec.value = now;
+    rec.focused = focused;
     return now;
 }
 
@@ -110,6 +124,8 @@ std::string Gui::textField(std::string_view text, int maxLength, const GuiStyle&
         m.focusKey = key;
         m.focusClaimed = true;
     }
+    const bool keyFocused = idx >= 0 && m.focusable(key, "textfield", r);
+    if (keyFocused) m.focusKey = key;
     const bool focused = idx >= 0 && m.focusKey == key;
     if (focused) m.focusSeen = true;
     if (focused && !m.textApplied) {
@@ -140,8 +156,11 @@ std::string Gui::textField(std::string_view text, int maxLength, const GuiStyle&
             const float x = out.empty() ? std::round(content.x) : end.x;
             m.drawSolid({x + 1, end.y, std::max(1.f, std::round(px / 12.f)), lh}, style.state(st).textColor);
         }
+        if (keyFocused) m.drawFocusRing(r, style);
     }
-    m.record("textfield", out, r, style, st).value = out;
+    auto& rec = m.record("textfield", out, r, style, st);
+    rec.value = out;
+    rec.focused = keyFocused;
     return out;
 }
 
@@ -151,8 +170,10 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
 }
 
 namespace {
-// A locked cell keeps its state's look, faded toward the window behind it.
+// A locked cell keeps its state's look, its panel faded toward the window behind it and its
+// caption greyed, but still readable (3:1 or better on the faded panel).
 constexpr glm::vec4 kLockedTint{0.5f, 0.5f, 0.5f, 0.8f};
+constexpr glm::vec4 kLockedTextTint{0.78f, 0.78f, 0.8f, 1.f};
 
 // A padlock of solid rectangles at the right of the cell, inside its padding: a shackle
 // (two posts and a bar) over a body, about half the caption's height, and never over the caption
@@ -209,6 +230,7 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
     const GuiRect r = m.screenRect(idx);
     int result = selected;
     std::vector<GuiControlRecord::Cell> cells;
+    int focusedCell = -1;
     const std::string key = m.keyFor("grid", "");
     if (idx >= 0) {
         const Node& node = m.nodes[static_cast<size_t>(idx)];
@@ -217,23 +239,75 @@ int Gui::selectionGrid(int selected, const std::vector<std::string>& captions, i
             const GuiRect cell{r.x + static_cast<float>(col) * (node.cellW + node.gapX),
                                r.y + static_cast<float>(row) * (node.cellH + node.gapY), node.cellW, node.cellH};
             bool hover = false, active = false;
-            if (m.interact(key + "\x1f" + std::to_string(i), cell, true, hover, active)) result = static_cast<int>(i);
-            GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+            const std::string cellKey = key + "\x1f" + std::to_string(i);
+            const bool focused = m.focusable(cellKey, "cell", cell);
+            if (focused) focusedCell = static_cast<int>(i);
+            if (m.interact(cellKey, cell, true, hover, active)) result = static_cast<int>(i);
+            GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
             if (static_cast<int>(i) == selected) st = static_cast<GuiState>(static_cast<int>(st) + 3);
             const bool isLocked = i < locked.size() && locked[i];
             const glm::vec4 tint = isLocked ? kLockedTint : glm::vec4(1);
-            const glm::vec4 text = style.state(st).textColor * tint;
+            const glm::vec4 text = style.state(st).textColor * (isLocked ? kLockedTextTint : glm::vec4(1));
             m.drawImage(cell, style.state(st).background, style.border, tint);
             m.drawText(inset(cell, style.padding), captions[i], style, text);
             if (isLocked) drawLockMark(m, cell, captions[i], style, text);
+            if (focused) m.drawFocusRing(cell, style);
             cells.push_back({captions[i], cell, isLocked});
         }
     }
     auto& rec = m.record("grid", "", r, style, GuiState::Normal);
     rec.cells = std::move(cells);
     rec.selected = result;
+    rec.focusedCell = focusedCell;
     rec.value = result;
     return result;
+}
+
+float Gui::slider(float value, float min, float max, const GuiOptions& o) {
+    const GuiStyle style = impl_->skin().button;
+    return slider(value, min, max, style, o);
+}
+
+float Gui::slider(float value, float min, float max, const GuiStyle& style, const GuiOptions& opt) {
+    Impl& m = *impl_;
+    if (!m.inPass) return value;
+    if (!(max > min)) return min;
+    value = std::clamp(value, min, max);
+    Node n = m.leafFor("slider", style, opt);
+    const float px = static_cast<float>(style.effectiveFontSize());
+    n.contentW = px * 6;
+    n.contentH = ceilPx(Font::get(style.font).lineHeight(px));
+    n.stretchW = opt.expandWidth.value_or(true) && n.fixedW <= 0;
+    const int idx = m.place(std::move(n));
+    if (m.layoutPass) return value;
+    const GuiRect r = m.screenRect(idx);
+    const std::string key = m.keyFor("slider", "");
+    const bool focused = idx >= 0 && m.focusable(key, "slider", r);
+    bool hover = false, active = false;
+    m.interact(key, r, idx >= 0, hover, active);
+    const GuiRect content = inset(r, style.padding);
+    const float thumbW = std::max(4.f, std::round(content.h * 0.5f));
+    const float trackX = content.x + thumbW / 2, trackW = std::max(1.f, content.w - thumbW);
+    float out = value;
+    if (active && (m.held || m.pressed || m.released))
+        out = min + std::clamp((m.pointer.x - trackX) / trackW, 0.f, 1.f) * (max - min);
+    if (focused && m.sliderStep != 0) out = std::clamp(out + static_cast<float>(m.sliderStep) * (max - min) / 20.f, min, max);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
+    if (idx >= 0) {
+        const glm::vec4 ink = style.state(st).textColor;
+        const float t = (out - min) / (max - min);
+        const float barH = std::max(2.f, std::round(content.h / 6));
+        const float barY = std::round(content.y + (content.h - barH) / 2);
+        const float x = std::round(trackX + t * trackW);
+        m.drawSolid({trackX, barY, trackW, barH}, {ink.r, ink.g, ink.b, ink.a * 0.35f});
+        m.drawSolid({trackX, barY, x - trackX, barH}, Gui::kFocusColour);
+        m.drawSolid({std::round(x - thumbW / 2), content.y, thumbW, content.h}, ink);
+        if (focused) m.drawFocusRing(r, style);
+    }
+    auto& rec = m.record("slider", "", r, style, st);
+    rec.value = out;
+    rec.focused = focused;
+    return out;
 }
 
 void Gui::box(const ImageHandle& image, const GuiOptions& o) {
@@ -285,12 +359,15 @@ bool Gui::button(const GuiRect& r, std::string_view text) {
     if (!m.inPass || m.layoutPass) return false;
     const GuiStyle& style = m.skin().button;
     bool hover = false, active = false;
-    const bool clicked = m.interact(m.keyFor("button", text), r, true, hover, active);
-    const GuiState st = active ? GuiState::Active : hover ? GuiState::Hover : GuiState::Normal;
+    const std::string key = m.keyFor("button", text);
+    const bool focused = m.focusable(key, "button", r);
+    const bool clicked = m.interact(key, r, true, hover, active);
+    const GuiState st = active ? GuiState::Active : hover || focused ? GuiState::Hover : GuiState::Normal;
     m.drawImage(r, style.state(st).background, style.border, {1, 1, 1, 1});
     m.drawText(inset(r, style.padding), text, style, style.state(st).textColor);
+    if (focused) m.drawFocusRing(r, style);
     notLaidOut(m);
-    m.record("button", text, r, style, st);
+    m.record("button", text, r, style, st).focused = focused;
     return clicked;
 }
 

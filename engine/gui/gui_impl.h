@@ -92,6 +92,31 @@ struct Gui::Impl {
     std::string typed;
     bool backspaceKey = false;
 
+    // Keyboard and controller focus. The focus is shown (and one control holds it) once a key or a
+    // controller button was pressed since the last press of the pointer; it moves by Tab, the
+    // arrows, the d-pad or the stick, and Return, Space or A activate the focused control.
+    enum class NavMove { None, Next, Previous, Up, Down, Left, Right };
+    struct Focusable {
+        std::string key;
+        std::string kind;
+        GuiRect rect;
+        int window = 0;  // windows opened before it in its pass: the same for the controls of one window
+    };
+    NavMove navMove = NavMove::None;
+    bool navActivate = false;
+    bool navShown = false;
+    std::string navKey;                                 // the focused control
+    std::vector<Focusable> focusables, pendingFocusables;  // of the latest draw pass, in order
+    std::string screenSignature;                        // the keys of the latest draw pass's focusables
+    float screenAge = 0;                                // seconds those have been on the screen
+    float frameDt = 0;
+    bool navFound = false;   // the focused control was drawn in this pass
+    std::string revealKey;   // a scroll view to scroll by revealBy in its next pass
+    glm::vec2 revealBy{0.f};
+    int sliderStep = 0;      // -1 or 1: Left or Right on a focused slider
+    int windowsOpened = 0;   // in this pass
+    bool keysTaken = false;  // this frame's keys belong to the game
+
     // Interaction carried across frames.
     std::string activeKey;  // the control the pointer went down on
     std::string focusKey;   // the focused text field
@@ -134,6 +159,7 @@ struct Gui::Impl {
         GuiRect clip;
         glm::vec2 shift{0.f};  // draw pass: scroll offsets applied to the laid-out rectangles
         GuiRect viewRect;      // scroll views
+        std::string key;       // scroll views
         NodeType type = NodeType::Vertical;
     };
     std::vector<Open> stack;
@@ -172,8 +198,22 @@ struct Gui::Impl {
     GuiControlRecord& record(std::string_view kind, std::string_view text, const GuiRect& r, const GuiStyle& style,
                              GuiState state);
 
-    // The state of a pressable control; handles press and release. Returns true on a click.
+    // The state of a pressable control; handles press and release. Returns true on a click, by
+    // the pointer or, for the focused control, by Return, Space or A.
     bool interact(const std::string& key, const GuiRect& r, bool enabled, bool& hover, bool& isActive);
+    // Registers a control that can hold the focus (draw pass); true when it holds it now.
+    bool focusable(const std::string& key, std::string_view kind, const GuiRect& r);
+    // Whether the focused control may be activated by a key in this frame.
+    bool keyActivates(const std::string& key) const;
+    // A ring around the focused control, over what it drew.
+    void drawFocusRing(const GuiRect& r, const GuiStyle& style);
+    // At the start of a frame: reads the keys that move, show and use the focus.
+    void beginNavigation(const Input& in);
+    // Moves the focus over the previous pass's controls as the keys ask.
+    void moveFocus();
+    // After a draw pass: keeps the focus on a control that is still there, or gives it to the first
+    // control of the topmost window, and moves it as the frame's keys asked.
+    void settleFocus();
 
     // ---- layout ----
     static float gapBetween(int a, int b) { return static_cast<float>(std::max(a, b)); }

@@ -10,6 +10,15 @@ const std::vector<GuiControlRecord>& Gui::controls() const { return impl_->contr
 const GuiDrawList& Gui::drawList() const { return impl_->drawList; }
 bool Gui::hasTextFocus() const { return !impl_->focusKey.empty(); }
 
+std::optional<std::string> Gui::focusedCaption() const {
+    for (const auto& c : impl_->controls) {
+        if (c.focused) return c.text;
+        if (c.focusedCell >= 0 && c.focusedCell < static_cast<int>(c.cells.size()))
+            return c.cells[static_cast<size_t>(c.focusedCell)].text;
+    }
+    return std::nullopt;
+}
+
 namespace {
 Json rectJson(const GuiRect& r) { return Json::array({r.x, r.y, r.w, r.h}); }
 Json edgesJson(const GuiEdges& e) { return Json::array({e.left, e.right, e.top, e.bottom}); }
@@ -34,11 +43,17 @@ nlohmann::ordered_json controlToJson(const GuiControlRecord& c) {
     j["value"] = c.value;
     if (c.kind == "grid") {
         Json cells = Json::array();
-        for (const auto& cell : c.cells)
-            cells.push_back(Json{{"text", cell.text}, {"rect", rectJson(cell.rect)}, {"locked", cell.locked}});
+        for (size_t i = 0; i < c.cells.size(); ++i) {
+            const auto& cell = c.cells[i];
+            Json jc{{"text", cell.text}, {"rect", rectJson(cell.rect)}, {"locked", cell.locked}};
+            if (static_cast<int>(i) == c.focusedCell) jc["focused"] = true;
+            cells.push_back(std::move(jc));
+        }
         j["cells"] = std::move(cells);
         j["selected"] = c.selected;
     }
+    // Only the control with the keyboard focus says so.
+    if (c.focused) j["focused"] = true;
     return j;
 }
 

@@ -10,6 +10,11 @@ using namespace gui_detail;
 
 void Gui::Impl::startPass() {
     stack.clear();
+    windowsOpened = 0;
+    if (!layoutPass) {
+        navFound = false;
+        pendingFocusables.clear();
+    }
     ordinals.clear();
     windowCursor = 0;
     currentWindow.reset();
@@ -203,7 +208,177 @@ bool Gui::Impl::interact(const std::string& key, const GuiRect& r, bool enabled,
     if (pressed && over && activeKey.empty()) activeKey = key;
     isActive = activeKey == key && (held || pressed);
     hover = over && (activeKey.empty() || activeKey == key);
+    if (keyActivates(key)) return true;
     return released && !cancelled && activeKey == key && over && !dragging;
+}
+
+// ---- keyboard and controller focus ----
+
+bool Gui::Impl::focusable(const std::string& key, std::string_view kind, const GuiRect& r) {
+    if (layoutPass) return false;
+    pendingFocusables.push_back({key, std::string(kind), r, windowsOpened});
+    const bool focused = navShown && key == navKey;
+    if (!focused) return false;
+    navFound = true;
+    // A control that the focus moved to inside a scroll view is scrolled into view next frame.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->type != NodeType::Scroll) continue;
+        const GuiRect& v = it->viewRect;
+        glm::vec2 by{0.f};
+        if (r.y < v.y) by.y = r.y - v.y;
+        else if (r.bottom() > v.bottom()) by.y = std::min(r.bottom() - v.bottom(), r.y - v.y);
+        if (r.x < v.x) by.x = r.x - v.x;
+        else if (r.right() > v.right()) by.x = std::min(r.right() - v.right(), r.x - v.x);
+        if (by != glm::vec2(0.f)) {
+            revealKey = it->key;
+            revealBy = by;
+        }
+        break;
+    }
+    return true;
+}
+
+bool Gui::Impl::keyActivates(const std::string& key) const {
+    return navActivate && navShown && key == navKey && screenAge >= Gui::kFocusSettleSeconds;
+}
+
+void Gui::Impl::drawFocusRing(const GuiRect& r, const GuiStyle& style) {
+    const float t = std::max(2.f, std::round(static_cast<float>(style.effectiveFontSize()) / 14.f));
+    const float gap = std::max(1.f, std::round(t / 2));
+    const GuiRect o{r.x - gap - t, r.y - gap - t, r.w + 2 * (gap + t), r.h + 2 * (gap + t)};
+    // Dark outside, light inside: visible on light and dark panels alike.
+    const glm::vec4 outer{0.05f, 0.07f, 0.12f, 1.f}, inner = Gui::kFocusColour;
+    auto frame = [&](const GuiRect& f, float w, glm::vec4 c) {
+        drawSolid({f.x, f.y, f.w, w}, c);
+        drawSolid({f.x, f.bottom() - w, f.w, w}, c);
+        drawSolid({f.x, f.y + w, w, f.h - 2 * w}, c);
+        drawSolid({f.right() - w, f.y + w, w, f.h - 2 * w}, c);
+    };
+    frame(o, t + 1, outer);
+    frame({o.x + 1, o.y + 1, o.w - 2, o.h - 2}, t, inner);
+}
+
+namespace {
+using Focusable = Gui::Impl::Focusable;
+using NavMove = Gui::Impl::NavMove;
+
+// The nearest control in a direction from `from`: the nearest row (or column) that way first, then
+// on it the control nearest across. Left and right stay on the row.
+int nearestToward(const std::vector<Focusable>& list, int from, NavMove move) {
+    const GuiRect& c = list[static_cast<size_t>(from)].rect;
+    const bool vertical = move == NavMove::Up || move == NavMove::Down;
+    struct Candidate {
+        int index;
+        float along, across;
+    };
+    std::vector<Candidate> ahead;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (static_cast<int>(i) == from) continue;
+        const GuiRect& r = list[i].rect;
+        float along = 0, across = 0, centres = 0;
+        if (vertical) {
+            along = move == NavMove::Down ? r.y - c.bottom() : c.y - r.bottom();
+            centres = move == NavMove::Down ? r.center().y - c.center().y : c.center().y - r.center().y;
+            across = std::fabs(r.center().x - c.center().x);
+        } else {
+            along = move == NavMove::Right ? r.x - c.right() : c.x - r.right();
+            centres = move == NavMove::Right ? r.center().x - c.center().x : c.center().x - r.center().x;
+            if (std::max({0.f, r.y - c.bottom(), c.y - r.bottom()}) > 0) continue;
+            across = std::fabs(r.center().y - c.center().y);
+        }
+        if (centres <= 1) continue;
+        ahead.push_back({static_cast<int>(i), std::max(0.f, along), across});
+    }
+    if (ahead.empty()) return -1;
+    float nearest = ahead.front().along;
+    for (const Candidate& k : ahead) nearest = std::min(nearest, k.along);
+    const float band = nearest + (vertical ? c.h : c.w) * 0.5f;
+    int best = -1;
+    float bestAcross = 0, bestAlong = 0;
+    for (const Candidate& k : ahead) {
+        if (k.along > band) continue;
+        if (best < 0 || k.across < bestAcross || (k.across == bestAcross && k.along < bestAlong)) {
+            best = k.index;
+            bestAcross = k.across;
+            bestAlong = k.along;
+        }
+    }
+    return best;
+}
+
+int indexOf(const std::vector<Focusable>& list, const std::string& key) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+// The first control of the topmost window (the last one drawn that has any), else the first one.
+int defaultFocus(const std::vector<Focusable>& list) {
+    if (list.empty()) return -1;
+    const int top = list.back().window;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].window == top) return static_cast<int>(i);
+    return 0;
+}
+}  // namespace
+
+void Gui::Impl::moveFocus() {
+    if (!navShown || focusables.empty()) return;
+    int at = indexOf(focusables, navKey);
+    if (at < 0) {
+        // A text field the pointer chose keeps the focus it has; else the screen's first control.
+        at = focusKey.empty() ? -1 : indexOf(focusables, focusKey);
+        if (at < 0) at = defaultFocus(focusables);
+        navKey = focusables[static_cast<size_t>(at)].key;
+        return;  // the first key shows where the focus is
+    }
+    const std::string& kind = focusables[static_cast<size_t>(at)].kind;
+    if (kind == "slider" && (navMove == NavMove::Left || navMove == NavMove::Right)) {
+        sliderStep = navMove == NavMove::Left ? -1 : 1;
+        return;
+    }
+    if (kind == "textfield" && (navMove == NavMove::Left || navMove == NavMove::Right)) return;  // the caret's keys
+    const int n = static_cast<int>(focusables.size());
+    int to = -1;
+    switch (navMove) {
+        case NavMove::None:
+            return;
+        case NavMove::Next:
+            to = (at + 1) % n;
+            break;
+        case NavMove::Previous:
+            to = (at + n - 1) % n;
+            break;
+        case NavMove::Up:
+        case NavMove::Left:
+            to = nearestToward(focusables, at, navMove);
+            if (to < 0 && navMove == NavMove::Up) to = (at + n - 1) % n;
+            break;
+        case NavMove::Down:
+        case NavMove::Right:
+            to = nearestToward(focusables, at, navMove);
+            if (to < 0 && navMove == NavMove::Down) to = (at + 1) % n;
+            break;
+    }
+    if (to < 0) return;
+    if (focusKey == navKey) focusKey.clear();  // a text field left by the keys stops taking text
+    navKey = focusables[static_cast<size_t>(to)].key;
+}
+
+void Gui::Impl::settleFocus() {
+    focusables = std::move(pendingFocusables);
+    pendingFocusables.clear();
+    std::string signature;
+    for (const Focusable& f : focusables) signature += f.key + '\x1e';
+    if (signature != screenSignature) {
+        screenSignature = std::move(signature);
+        screenAge = 0;
+    }
+    if (!navShown) return;
+    if (!navFound) {
+        const int d = defaultFocus(focusables);
+        navKey = d >= 0 ? focusables[static_cast<size_t>(d)].key : std::string();
+    }
 }
 
 // ---- groups ----

@@ -1,6 +1,9 @@
 #pragma once
-// Per-frame input: keys, mouse button 0, touches, typed text, the virtual button "Jump" and
-// the axis "Vertical". Positions are pixels from the top-left corner of the screen.
+// Per-frame input: keys, mouse buttons, touches, typed text, game controllers, whether the game
+// has the player's attention (window focus, a visible page), the virtual buttons "Jump", "Flap",
+// "Back" and "Pause" and the axis "Vertical". Positions are pixels from the top-left corner of the
+// screen. Everything a platform reports arrives here as a queued event, so a run's input is the
+// list of events of its frames.
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -71,6 +74,36 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 std::optional<TouchPhase> touchPhaseFromName(std::string_view name);
 std::string_view touchPhaseName(TouchPhase phase);
 
+// Controller buttons, named by their place on the pad (A is the lower face button). Every attached
+// controller feeds the same buttons. The last six are not fed: they follow the axes (a stick pushed
+// past half way, a trigger pulled past half way, released again under a third).
+enum class PadButton : int {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    LeftTrigger,
+    RightTrigger,
+    Count
+};
+// Sticks from -1 to 1 (y positive down, as controllers report it); triggers from 0 to 1.
+enum class PadAxis : int { LeftX, LeftY, LeftTrigger, RightTrigger, Count };
+std::optional<PadButton> padButtonFromName(std::string_view name);
+std::string_view padButtonName(PadButton button);
+std::optional<PadAxis> padAxisFromName(std::string_view name);
+
 struct Touch {
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -80,12 +113,12 @@ struct Touch {
 
 // One thing the platform fed in, as queued for the next frame. Replays keep these as they were.
 struct InputEvent {
-    enum Kind : uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, Focus };
+    enum Kind : uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, TouchEv, Text, Focus, PadDown, PadUp, PadMove };
     Kind kind = KeyDown;
     Key key = Key::Space;
     glm::vec2 at{0.f};
-    float value = 0;  // wheel notches
-    int id = 0;       // touch id, or mouse button
+    float value = 0;  // wheel notches; a controller axis's position
+    int id = 0;       // touch id, mouse button, controller button or axis
     TouchPhase phase = TouchPhase::Began;
     bool gained = true;  // focus
     std::string text;
@@ -100,6 +133,8 @@ struct InputCarry {
     std::vector<Touch> touches;
     float vertical = 0;
     bool focused = true;
+    uint32_t heldPad = 0;  // bit b: controller button b
+    std::array<float, static_cast<size_t>(PadAxis::Count)> padAxes{};
 };
 
 class Input {
@@ -124,11 +159,31 @@ public:
 
     // Text typed this frame (UTF-8), and backspaces typed this frame.
     const std::string& typedText() const { return typed_; }
-    // Whether the window or page has the keyboard focus (as last reported).
-    bool focused() const { return focused_; }
 
-    // "Jump": space, Shift, both Ctrl keys and the right mouse button. Unknown names read as not
-    // pressed.
+    // Controllers: any attached one (see PadButton for the derived stick and trigger buttons).
+    bool padButtonDown(PadButton b) const { return pad_[padIdx(b)].down; }
+    bool padButton(PadButton b) const { return pad_[padIdx(b)].held; }
+    bool padButtonUp(PadButton b) const { return pad_[padIdx(b)].up; }
+    float padAxis(PadAxis a) const { return axes_[static_cast<size_t>(a)]; }
+
+    // The player's attention: false while the window has no focus, is minimised or the page is
+    // hidden (as last reported). focusLost() is true in a frame whose events took the focus away
+    // (also when it came back within the same frame), focusGained() in one whose events gave it back.
+    bool focused() const { return focused_; }
+    bool focusLost() const { return focusLost_; }
+    bool focusGained() const { return focusGained_; }
+
+    // The keys the player chose for flapping and for the light (Space and Shift unless set).
+    Key flapKey() const { return flapKey_; }
+    Key lightKey() const { return lightKey_; }
+    void setFlapKey(Key k) { flapKey_ = k; }
+    void setLightKey(Key k) { lightKey_ = k; }
+    static constexpr Key kDefaultFlapKey = Key::Space;
+    static constexpr Key kDefaultLightKey = Key::Shift;
+
+    // "Jump" (lights the scene): the flap and light keys, both Ctrl keys, the right mouse button,
+    // the controller's A and either trigger. "Flap": the flap key and A. "Back": Escape and B.
+    // "Pause": Escape, B and Start. Unknown names read as not pressed.
     bool buttonDown(std::string_view name) const;
     bool button(std::string_view name) const;
     bool buttonUp(std::string_view name) const;
@@ -146,6 +201,12 @@ public:
     void wheel(float delta);
     void touch(int id, TouchPhase phase, glm::vec2 at);
     void type(std::string_view utf8);
+    void pressPad(PadButton b);
+    void releasePad(PadButton b);
+    void movePadAxis(PadAxis a, float value);
+    // Releases everything held (keys, mouse buttons, controller buttons and axes), as events; for a
+    // window that loses the focus while keys are down, or a controller that is unplugged.
+    void releaseAll();
     // The window or page gained or lost the keyboard focus.
     void focus(bool gained);
     // An event as a recording kept it.
@@ -164,6 +225,8 @@ private:
         bool down = false, held = false, up = false;
     };
     static size_t idx(Key k) { return static_cast<size_t>(k); }
+    static size_t padIdx(PadButton b) { return static_cast<size_t>(b); }
+    bool keyOrPad(bool (Input::*key)(Key) const, bool (Input::*pad)(PadButton) const, std::string_view name) const;
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
     using Event = InputEvent;
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
@@ -174,7 +237,10 @@ private:
     std::string typed_;
     std::vector<Event> queue_;
     float vertical_ = 0;
-    bool focused_ = true;
+    std::array<KeyState, static_cast<size_t>(PadButton::Count)> pad_{};
+    std::array<float, static_cast<size_t>(PadAxis::Count)> axes_{};
+    bool focused_ = true, focusLost_ = false, focusGained_ = false;
+    Key flapKey_ = kDefaultFlapKey, lightKey_ = kDefaultLightKey;
 };
 
 }  // namespace vollary

@@ -100,6 +100,21 @@ void PhysicsWorld::advance(float frameDt) {
         step();
         ++n;
     }
+    updateDrawOffsets();
+}
+
+void PhysicsWorld::updateDrawOffsets() {
+    const float lag = 1.f - std::clamp(stepFraction(), 0.f, 1.f);
+    for (DrawLag& d : lags_) d.offset = -lag * d.lastMove;
+}
+
+glm::vec3 PhysicsWorld::drawOffset(const SceneObject& o) const {
+    if (lags_.empty()) return glm::vec3(0.f);
+    glm::vec3 sum(0.f);
+    for (const SceneObject* p = &o; p; p = p->parent())
+        for (const DrawLag& d : lags_)
+            if (d.object == p) sum += d.offset;
+    return sum;
 }
 
 void PhysicsWorld::anchorNewMovers() {
@@ -120,13 +135,16 @@ void PhysicsWorld::step() {
     anchorNewMovers();
 
     const float h = fixedStep();
+    lags_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         RigidBody* rb = bodies_[i];
         if (rb->destroyed() || !rb->isActive() || rb->isKinematic || rb->object().isPrototype()) continue;
         if (rb->useGravity) rb->velocity += gravity_ * h;
         if (rb->velocity == glm::vec3(0.f)) continue;
         SceneObject& o = rb->object();
-        o.setPosition(o.position() + rb->velocity * h);
+        const glm::vec3 move = rb->velocity * h;
+        o.setPosition(o.position() + move);
+        lags_.push_back({&o, move, glm::vec3(0.f)});
     }
     flushDirty();
 
@@ -232,6 +250,7 @@ void PhysicsWorld::onComponentRemoved(Component& c) {
         removeCollider(*col);
     } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
         eraseFrom(bodies_, rb);
+        std::erase_if(lags_, [rb](const DrawLag& d) { return d.object == &rb->object(); });
         markSubtreeDirty(rb->object());
     }
 }

@@ -49,6 +49,14 @@ public:
     // size or radius alone is not seen by the world; game code that makes one calls this.
     void colliderChanged(Collider& c);
 
+    // What the picture shows of a body between two steps: its objects are drawn moved by this
+    // much (world units), so a body seems to stand where it was between its last two steps by the
+    // time left over in the step, -(1 - left over / step) x the last step's move. The simulation,
+    // the dump and the replays never see it. Zero for an object that moves with no body.
+    glm::vec3 drawOffset(const SceneObject& o) const;
+    // The share of a step that the frame time has accumulated since the last one, 0 to 1.
+    float stepFraction() const { return static_cast<float>(accumulator_ / fixedStep()); }
+
     // Observation.
     double accumulatedTime() const { return accumulator_; }
     // The remainder a replay that starts in the middle of a session begins with.
@@ -126,6 +134,13 @@ private:
     std::vector<Entry*> oversized_;  // by seq
     std::unordered_map<uint64_t, std::vector<Entry*>> cells_;
     std::vector<RigidBody*> bodies_;  // in order of addition
+    // The last step's move of each body that made one, and what that makes of the picture now.
+    struct DrawLag {
+        const SceneObject* object = nullptr;
+        glm::vec3 lastMove{0.f}, offset{0.f};
+    };
+    std::vector<DrawLag> lags_;
+    void updateDrawOffsets();
     std::vector<Contact> contacts_;   // sorted
 };
 

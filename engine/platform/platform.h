@@ -71,6 +71,11 @@ public:
     const std::string& deviceId() const { return deviceId_; }
     void setDeviceId(std::string id) { deviceId_ = std::move(id); }
 
+    // Whether the game fills the screen. A window follows a change before its next frame (and F11 or
+    // Alt+Enter there change it too); headless it is only this flag.
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on) { fullscreen_ = on; }
+
     // Debug readouts (a touch counter and the like) are for developers: off unless asked for.
     bool debugReadouts() const { return debugReadouts_; }
     void setDebugReadouts(bool on) { debugReadouts_ = on; }
@@ -85,7 +90,16 @@ private:
     bool quitRequested_ = false;
     std::string deviceId_;
     bool debugReadouts_ = false;
+    bool fullscreen_ = false;
 };
+
+// The stored-settings keys under which a window keeps its size (window pixels, outside fullscreen)
+// and whether it fills the screen, so the next start opens it as it was left.
+namespace window_keys {
+inline constexpr std::string_view Width = "Window width";
+inline constexpr std::string_view Height = "Window height";
+inline constexpr std::string_view Fullscreen = "Fullscreen";
+}  // namespace window_keys
 
 // "20261223T174330Z": the suffix of a file (or stored item) moved aside, in UTC.
 std::string utcStamp();

@@ -58,7 +58,7 @@ struct Atlas {
         int penX = 1, penY = 1, rowHeight = 0;
     };
     std::vector<Page> pages;
-    std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<uint32_t, Glyph> glyphs;  // by PlacedGlyph::key
 };
 
 struct Batch {
@@ -177,11 +177,11 @@ struct Canvas2D::Impl {
         return a.pages.back();
     }
 
-    const Glyph& glyph(Atlas& a, char32_t cp) {
-        auto it = a.glyphs.find(cp);
+    const Glyph& glyph(Atlas& a, uint32_t key) {
+        auto it = a.glyphs.find(key);
         if (it != a.glyphs.end()) return it->second;
-        Glyph& g = a.glyphs[cp];
-        const GlyphBitmap bm = Font::get(a.face).rasterize(cp, static_cast<float>(a.px));
+        Glyph& g = a.glyphs[key];
+        const GlyphBitmap bm = Font::get(a.face).rasterizeGlyph(key, static_cast<float>(a.px));
         g.xOffset = bm.xOffset;
         g.yOffset = bm.yOffset;
         g.w = bm.width;
@@ -269,10 +269,10 @@ void Canvas2D::text(FontFace face, int px, std::string_view utf8, float x, float
     // Whole-pixel pen positions keep the coverage exactly as rasterized.
     const float bx = std::round(x), by = std::round(baselineY);
     for (const auto& pg : placed) {
-        const Glyph& g = I.glyph(a, pg.codepoint);
+        const Glyph& g = I.glyph(a, pg.key);
         if (!g.present) continue;
         const float gx = bx + std::round(pg.x) + static_cast<float>(g.xOffset);
-        const float gy = by + static_cast<float>(g.yOffset);
+        const float gy = by + std::round(pg.y) + static_cast<float>(g.yOffset);
         I.quad(a.pages[g.page].texture, 1, gx, gy, gx + static_cast<float>(g.w), gy + static_cast<float>(g.h), g.u0,
                g.v0, g.u1, g.v1, colour);
     }

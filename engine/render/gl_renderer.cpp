@@ -104,6 +104,10 @@ void GlRenderer::renderScene(int width, int height, double time) {
     if (offscreen) I.target.finish(width, height);
 }
 
+void GlRenderer::setDrawOffsets(std::function<glm::vec3(const SceneObject&)> offset) {
+    drawOffset_ = std::move(offset);
+}
+
 void GlRenderer::drawView(int width, int height) {
     Impl& I = *impl_;
 
@@ -118,7 +122,8 @@ void GlRenderer::drawView(int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
-    const SceneView view = viewOf(*cam, e, width, height);
+    SceneView view = viewOf(*cam, e, width, height);
+    if (drawOffset_) view.drawOffset = &drawOffset_;
 
     I.lights.clear();
     registry_.activeLights(I.lights);

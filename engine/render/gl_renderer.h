@@ -2,7 +2,10 @@
 // The OpenGL backend: draws a world's sky, meshes, particles and fog, then the 2D layer on top.
 // Written to the part of OpenGL 3.3 core that OpenGL ES 3.0 also has, so the same code serves a
 // browser build. Needs a current context; create it after the window, destroy it before.
+#include <glm/vec3.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +28,8 @@ public:
     bool init(bool gles, std::string& error);
     // Draws the 3D view into the current framebuffer of `width` x `height` pixels.
     void renderScene(int width, int height, double time);
+    // Where the picture moves an object off its place (PhysicsWorld::drawOffset); unset, nowhere.
+    void setDrawOffsets(std::function<glm::vec3(const SceneObject&)> offset);
     // Multisamples of the 3D view, drawn into a buffer of its own and resolved into the framebuffer;
     // 0 (the default) draws straight into the framebuffer.
     void setSceneSamples(int samples);
@@ -58,6 +63,7 @@ private:
 
     struct Impl;
     RenderRegistry registry_;
+    std::function<glm::vec3(const SceneObject&)> drawOffset_;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Canvas2D> canvas_;
     Stats stats_;

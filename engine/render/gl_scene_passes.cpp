@@ -2,6 +2,7 @@
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -342,7 +343,10 @@ size_t MeshPass::draw(const SceneView& v, const std::vector<Light*>& lights, std
         }
         use(*p);
         uploadLights(*p, n);
-        const glm::mat4& model = r->object().worldMatrix();
+        glm::mat4 model = r->object().worldMatrix();
+        if (v.drawOffset)
+            if (const glm::vec3 off = (*v.drawOffset)(r->object()); off != glm::vec3(0.f))
+                model = glm::translate(glm::mat4(1.f), off) * model;
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));

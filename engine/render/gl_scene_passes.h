@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace vollary {
 class Light;
 class MeshRenderer;
 class ParticleSystem;
+class SceneObject;
 
 // What every pass needs of the frame's view.
 struct SceneView {
@@ -27,6 +29,8 @@ struct SceneView {
     glm::vec4 fog{0.f};  // start, end, on, unused
     glm::vec3 fogColour{0.f};
     const Environment* environment = nullptr;
+    // Where the picture moves an object (a body drawn between its physics steps); none: nowhere.
+    const std::function<glm::vec3(const SceneObject&)>* drawOffset = nullptr;
 };
 
 inline glm::vec3 rgb(const Colour& c) { return {c.r, c.g, c.b}; }

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <array>
+#include <map>
 #include <unordered_map>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -29,8 +31,10 @@
 #include "engine/gui/gui.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/gl_util.h"
 #include "engine/runtime/engine.h"
+#include "engine/settings/stored_settings.h"
 #include "engine/runtime/frame_clock.h"
 
 namespace vollary {
@@ -77,6 +81,164 @@ std::optional<Key> mapKey(SDL_Keycode k) {
         default:
             return std::nullopt;
     }
+}
+
+std::optional<PadButton> mapPadButton(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<PadAxis> mapPadAxis(Uint8 a) {
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The attached controllers (SDL's game controller API, with the mapping database SDL ships), opened
+// as they are plugged in and closed as they go. Every controller feeds the same buttons; a
+// controller unplugged with buttons down lets them go.
+class Controllers {
+public:
+    ~Controllers() {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+    }
+    void added(int deviceIndex, Log& log) {
+        SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+        if (!c) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        if (pads_.count(id)) {
+            SDL_GameControllerClose(c);  // already open (SDL reports the ones present at start twice)
+            return;
+        }
+        pads_[id].controller = c;
+        const char* name = SDL_GameControllerName(c);
+        log.write(std::string("Controller connected: ") + (name ? name : "unnamed"));
+    }
+    void removed(SDL_JoystickID id, Input& in, Log& log) {
+        auto it = pads_.find(id);
+        if (it == pads_.end()) return;
+        for (size_t b = 0; b < it->second.held.size(); ++b)
+            if (it->second.held[b] && !heldElsewhere(id, b)) in.releasePad(static_cast<PadButton>(b));
+        for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a) in.movePadAxis(static_cast<PadAxis>(a), 0.f);
+        SDL_GameControllerClose(it->second.controller);
+        pads_.erase(it);
+        log.write("Controller disconnected");
+    }
+    void button(SDL_JoystickID id, Uint8 b, bool down, Input& in) {
+        const auto mapped = mapPadButton(b);
+        auto it = pads_.find(id);
+        if (!mapped || it == pads_.end()) return;
+        const size_t i = static_cast<size_t>(*mapped);
+        it->second.held[i] = down;
+        if (down) in.pressPad(*mapped);
+        else if (!heldElsewhere(id, i)) in.releasePad(*mapped);
+    }
+    void axis(SDL_JoystickID id, Uint8 a, Sint16 value, Input& in) {
+        const auto mapped = mapPadAxis(a);
+        if (!mapped || !pads_.count(id)) return;
+        in.movePadAxis(*mapped, static_cast<float>(value) / 32767.f);
+    }
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+    };
+    bool heldElsewhere(SDL_JoystickID id, size_t b) const {
+        for (auto& [other, pad] : pads_)
+            if (other != id && pad.held[b]) return true;
+        return false;
+    }
+    std::map<SDL_JoystickID, Pad> pads_;
+};
+
+// The virtual controller of a test run: its buttons and axes in the order of SDL's own, so SDL's
+// mapping of virtual controllers reads them as a standard pad.
+SDL_Joystick* gVirtualPad = nullptr;
+
+int virtualButtonIndex(PadButton b) {
+    switch (b) {
+        case PadButton::A:
+            return SDL_CONTROLLER_BUTTON_A;
+        case PadButton::B:
+            return SDL_CONTROLLER_BUTTON_B;
+        case PadButton::X:
+            return SDL_CONTROLLER_BUTTON_X;
+        case PadButton::Y:
+            return SDL_CONTROLLER_BUTTON_Y;
+        case PadButton::Back:
+            return SDL_CONTROLLER_BUTTON_BACK;
+        case PadButton::Start:
+            return SDL_CONTROLLER_BUTTON_START;
+        case PadButton::LeftShoulder:
+            return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case PadButton::RightShoulder:
+            return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case PadButton::DpadUp:
+            return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadButton::DpadDown:
+            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadButton::DpadLeft:
+            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadButton::DpadRight:
+            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        default:
+            return -1;
+    }
+}
+
+void attachVirtualPad() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    if (index < 0) {
+        std::fprintf(stderr, "vollary: cannot attach a virtual controller: %s\n", SDL_GetError());
+        return;
+    }
+    gVirtualPad = SDL_JoystickOpen(index);
+}
+
+void detachVirtualPad() {
+    if (!gVirtualPad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(gVirtualPad);
+    SDL_JoystickClose(gVirtualPad);
+    gVirtualPad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
 }
 
 bool envFlag(const char* name) {
@@ -145,6 +307,21 @@ void openExternally(const std::string& url) {
         std::fprintf(stderr, "vollary: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }
 
+bool pressVirtualController(PadButton button, bool down) {
+    const int i = virtualButtonIndex(button);
+    return gVirtualPad && i >= 0 && SDL_JoystickSetVirtualButton(gVirtualPad, i, down ? 1 : 0) == 0;
+}
+
+bool moveVirtualController(PadAxis axis, float value) {
+    if (!gVirtualPad) return false;
+    const int i = axis == PadAxis::LeftX         ? SDL_CONTROLLER_AXIS_LEFTX
+                  : axis == PadAxis::LeftY       ? SDL_CONTROLLER_AXIS_LEFTY
+                  : axis == PadAxis::LeftTrigger ? SDL_CONTROLLER_AXIS_TRIGGERLEFT
+                                                 : SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const auto v = static_cast<Sint16>(std::clamp(value, -1.f, 1.f) * 32767.f);
+    return SDL_JoystickSetVirtualAxis(gVirtualPad, i, v) == 0;
+}
+
 void markProcessStart() { gProcessStart = Clock::now(); }
 double startupSeconds() { return gStartupSeconds; }
 
@@ -158,6 +335,10 @@ struct WindowInput {
     int ww = 0, wh = 0;  // window coordinates (they differ on high-DPI screens)
     std::unordered_map<SDL_FingerID, int> fingers;
     int nextFinger = 0;
+    Controllers* pads = nullptr;  // null where SDL could not read controllers
+    // The size last stored for the next start (WindowOptions::keepWindowState).
+    bool keepState = false;
+    int keptW = 0, keptH = 0;
 
     void readSize() {
         SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -205,10 +386,19 @@ void translateWindowEvent(const SDL_WindowEvent& w, WindowInput& wi, Engine& eng
     if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED || w.event == SDL_WINDOWEVENT_RESIZED) {
         wi.readSize();
         engine.platform().setScreenSize(wi.dw, wi.dh);
-    } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Keys held while the window loses focus would stay down for ever.
-        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-            if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
+        const bool full = (SDL_GetWindowFlags(wi.window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (wi.keepState && !full && w.event == SDL_WINDOWEVENT_RESIZED && (wi.ww != wi.keptW || wi.wh != wi.keptH)) {
+            wi.keptW = wi.ww;
+            wi.keptH = wi.wh;
+            engine.settings().setInt(window_keys::Width, wi.ww);
+            engine.settings().setInt(window_keys::Height, wi.wh);
+            engine.log().write("Window size kept: " + std::to_string(wi.ww) + "x" + std::to_string(wi.wh));
+        }
+    } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST || w.event == SDL_WINDOWEVENT_MINIMIZED ||
+               w.event == SDL_WINDOWEVENT_HIDDEN) {
+        // Keys held while the window loses focus would stay down for ever; the game pauses a
+        // flying run and the sound stops.
+        in.releaseAll();
         in.focus(false);
     } else if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         in.focus(true);
@@ -222,13 +412,21 @@ bool translateEvent(const SDL_Event& ev, WindowInput& wi, Engine& engine) {
         case SDL_QUIT:
             return false;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
+        case SDL_KEYUP: {
             if (ev.key.repeat) break;
+            // F11 and Alt+Enter switch fullscreen anywhere; the game does not see them.
+            const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+                if (ev.type == SDL_KEYDOWN) engine.platform().setFullscreen(!engine.platform().fullscreen());
+                break;
+            }
             if (auto k = mapKey(ev.key.keysym.sym)) {
                 if (ev.type == SDL_KEYDOWN) in.pressKey(*k);
                 else in.releaseKey(*k);
             }
             break;
+        }
         case SDL_TEXTINPUT:
             in.type(ev.text.text);
             break;
@@ -256,6 +454,19 @@ bool translateEvent(const SDL_Event& ev, WindowInput& wi, Engine& engine) {
         case SDL_WINDOWEVENT:
             translateWindowEvent(ev.window, wi, engine);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (wi.pads) wi.pads->added(ev.cdevice.which, engine.log());
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (wi.pads) wi.pads->removed(ev.cdevice.which, in, engine.log());
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (wi.pads) wi.pads->button(ev.cbutton.which, ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN, in);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (wi.pads) wi.pads->axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, in);
+            break;
         default:
             break;
     }
@@ -274,6 +485,8 @@ View* viewOf(Engine& engine) {
     if (it != gViews->end()) return &it->second;
     View v;
     v.renderer = std::make_unique<GlRenderer>(engine.world());
+    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
+    v.renderer->setDrawOffsets([e = &engine](const SceneObject& o) { return e->physics().drawOffset(o); });
     // A GPU draws the finest level; a software rasterizer the finest that draws lean.
     DrawDetail detail = qualityLevels()[windowQualityLevel(isSoftwareRenderer(GlRenderer::rendererName()))].detail;
     if (const char* msaa = std::getenv("VOLLARY_MSAA")) detail.samples = std::clamp(std::atoi(msaa), 0, 16);
@@ -319,6 +532,9 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
                      SDL_GetError());
         return 3;
     }
+    // Controllers are a bonus: a machine whose SDL cannot read them still plays.
+    const bool controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (controllers && options.virtualController) attachVirtualPad();
     Window w;
     if (!openWindow(w, options)) {
         std::fprintf(stderr, "vollary: cannot open an OpenGL 3.3 window (%s); use --headless to run without a window\n",
@@ -337,8 +553,15 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     } forget;
     if (!viewOf(engine)) return 1;
 
+    Controllers pads;
     WindowInput wi;
     wi.window = w.window;
+    wi.pads = controllers ? &pads : nullptr;
+    wi.keepState = options.keepWindowState;
+    wi.keptW = options.width;
+    wi.keptH = options.height;
+    bool isFullscreen = options.fullscreen;
+    engine.platform().setFullscreen(isFullscreen);
     wi.readSize();
     engine.platform().setScreenSize(wi.dw, wi.dh);
     SDL_StartTextInput();
@@ -361,6 +584,17 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) running = translateEvent(ev, wi, engine) && running;
         if (!running || engine.platform().quitRequested()) break;
+        // The game (the controls screen) or F11 asked for the other mode.
+        if (const bool want = engine.platform().fullscreen(); want != isFullscreen) {
+            if (SDL_SetWindowFullscreen(w.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+                isFullscreen = want;
+                if (options.keepWindowState) engine.settings().setInt(window_keys::Fullscreen, want ? 1 : 0);
+                engine.log().write(want ? "Fullscreen: on" : "Fullscreen: off");
+            } else {
+                engine.platform().setFullscreen(isFullscreen);
+                engine.log().write(std::string("Fullscreen is not available: ") + SDL_GetError());
+            }
+        }
 
         const auto now = Clock::now();
         const double wall = std::chrono::duration<double>(now - last).count();
@@ -412,6 +646,7 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     }
     SDL_StopTextInput();
     views.clear();
+    detachVirtualPad();
     return status;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/input.h"
+
 namespace vollary {
 
 class Engine;
@@ -34,6 +36,12 @@ struct WindowOptions {
     std::string title = "Vollary";
     // Wait for the display between frames; screenshots never wait.
     bool vsync = true;
+    // Attaches a virtual game controller through SDL (for tests): pressVirtualController then
+    // presses its buttons, which reach the game the way a real controller's do.
+    bool virtualController = false;
+    // Stores the window's size when it is resized and whether it is fullscreen when that changes
+    // (window_keys in platform.h), for the next start.
+    bool keepWindowState = false;
     // Where linked shader programs are kept between runs (empty: compiled at every start).
     std::string programCacheDir;
 };
@@ -41,6 +49,11 @@ struct WindowOptions {
 // Returns 0 when the window was closed or the frames were drawn, 3 without a display, 1 when the
 // GL context or the screenshot failed.
 int runWindowed(Engine& engine, const WindowOptions& options);
+
+// Presses or lets go a button, or moves an axis, of the window's virtual controller; false when
+// there is none (WindowOptions::virtualController), or in the browser.
+bool pressVirtualController(PadButton button, bool down);
+bool moveVirtualController(PadAxis axis, float value);
 
 // The window draws an engine it is handed with a renderer of its own; before that engine goes, the
 // renderer must (a watched replay's engine).

@@ -1,15 +1,23 @@
 #include "engine/render/window_app_runner.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <iostream>
 
 #include "engine/audio/audio_system.h"
 #include "engine/render/window_app.h"
 #include "engine/runtime/engine.h"
+#include "engine/settings/stored_settings.h"
 #include "engine/runtime/replay_recorder.h"
 #include "engine/runtime/replay_watch.h"
 
 namespace vollary {
+
+namespace {
+// A stored size outside these is not one a player left the window at.
+constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
+}  // namespace
 
 int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     Script script;
@@ -60,6 +68,19 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
     w.width = eo.screenWidth;
     w.height = eo.screenHeight;
     w.fullscreen = o.fullscreen;
+    // A player's window opens as it was left: its size (unless --screen says) and fullscreen.
+    // Screenshots keep their own size.
+    if (o.screenshotPath.empty()) {
+        const StoredSettings& kept = engine->settings();
+        const int kw = kept.getInt(window_keys::Width, 0), kh = kept.getInt(window_keys::Height, 0);
+        if (!o.screenSet && kw >= kMinWindowSide && kh >= kMinWindowSide && kw <= kMaxWindowSide &&
+            kh <= kMaxWindowSide) {
+            w.width = kw;
+            w.height = kh;
+        }
+        if (!o.fullscreen) w.fullscreen = kept.getInt(window_keys::Fullscreen, 0) != 0;
+        w.keepWindowState = true;
+    }
     w.screenshotPath = o.screenshotPath;
     if (!o.screenshotPath.empty() || o.framesSet) w.frames = o.frames;
     if (o.dtSet) w.fixedStep = o.dt;
@@ -81,6 +102,14 @@ int runWindowedGame(const RunnerOptions& o, const GameDefinition& game) {
         return 2;
     }
     shared->frames = w.frames;
+    // A test's controller: the script's pad events press the buttons of a virtual SDL controller.
+    if (const char* v = std::getenv("VOLLARY_VIRTUAL_CONTROLLER"); v && std::string_view(v) == "1") {
+        w.virtualController = true;
+        shared->session.padRoute = [](const ScriptEvent& e) {
+            return e.kind == ScriptEvent::Kind::Pad ? pressVirtualController(static_cast<PadButton>(e.touchId), e.down)
+                                                    : moveVirtualController(static_cast<PadAxis>(e.touchId), e.at.x);
+        };
+    }
     shared->watch.attach(*engine);
     shared->watch.beforeEngineGoes = [](Engine& e) { forgetEngine(e); };
     // A watched replay has its own sound; the game's is silent meanwhile.

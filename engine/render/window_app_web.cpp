@@ -7,6 +7,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,6 +21,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_ui.h"
 #include "engine/render/window_app.h"
+#include "engine/physics/physics_world.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/frame_clock.h"
 
@@ -48,6 +51,57 @@ std::optional<Key> mapKey(const EmscriptenKeyboardEvent& e) {
     return std::nullopt;
 }
 
+// Controllers through the page's Gamepad API in its standard mapping: the buttons and axes of every
+// connected pad are sampled once a frame and their changes fed to the input like the desktop's.
+struct PadSampler {
+    std::array<bool, static_cast<size_t>(PadButton::Count)> held{};
+    std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
+    bool enabled = true;
+
+    void sample(Input& in) {
+        if (!enabled) return;
+        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
+            enabled = false;  // no Gamepad API in this browser
+            return;
+        }
+        // Standard mapping: 0 A, 1 B, 2 X, 3 Y, 4 and 5 the shoulders, 6 and 7 the triggers,
+        // 8 back, 9 start, 12 to 15 the d-pad; axes 0 and 1 the left stick.
+        static constexpr std::pair<int, PadButton> kButtons[] = {
+            {0, PadButton::A},        {1, PadButton::B},         {2, PadButton::X},          {3, PadButton::Y},
+            {4, PadButton::LeftShoulder}, {5, PadButton::RightShoulder}, {8, PadButton::Back}, {9, PadButton::Start},
+            {12, PadButton::DpadUp},  {13, PadButton::DpadDown}, {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}};
+        std::array<bool, static_cast<size_t>(PadButton::Count)> now{};
+        std::array<float, static_cast<size_t>(PadAxis::Count)> axesNow{};
+        const int n = emscripten_get_num_gamepads();
+        for (int i = 0; i < n; ++i) {
+            EmscriptenGamepadEvent g;
+            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+            if (std::strcmp(g.mapping, "standard") != 0) continue;
+            for (auto [index, button] : kButtons)
+                if (index < g.numButtons && g.digitalButton[index]) now[static_cast<size_t>(button)] = true;
+            auto strongest = [](float& into, double v) {
+                if (std::fabs(v) > std::fabs(into)) into = static_cast<float>(v);
+            };
+            if (g.numAxes > 1) {
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftX)], g.axis[0]);
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftY)], g.axis[1]);
+            }
+            if (g.numButtons > 7) {
+                strongest(axesNow[static_cast<size_t>(PadAxis::LeftTrigger)], g.analogButton[6]);
+                strongest(axesNow[static_cast<size_t>(PadAxis::RightTrigger)], g.analogButton[7]);
+            }
+        }
+        for (size_t b = 0; b < now.size(); ++b) {
+            if (now[b] == held[b]) continue;
+            now[b] ? in.pressPad(static_cast<PadButton>(b)) : in.releasePad(static_cast<PadButton>(b));
+        }
+        for (size_t a = 0; a < axesNow.size(); ++a)
+            if (axesNow[a] != axes[a]) in.movePadAxis(static_cast<PadAxis>(a), axesNow[a]);
+        held = now;
+        axes = axesNow;
+    }
+};
+
 // What draws one engine's world: the game's, or a watched replay's.
 struct View {
     std::unique_ptr<GlRenderer> renderer;
@@ -68,6 +122,8 @@ struct Page {
     double lastMs = 0;
     uint64_t frame = 0;
     AdaptiveQuality quality;
+    PadSampler pads;
+    bool fullscreen = false;  // what the page last asked the browser for
 };
 
 void resizeCanvas(Page& p) {
@@ -173,13 +229,49 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     return EM_TRUE;
 }
 
-EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
-    // Keys held while the page loses focus would stay down for ever.
-    Input& in = static_cast<Page*>(user)->engine->input();
-    for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-        if (in.key(static_cast<Key>(k))) in.releaseKey(static_cast<Key>(k));
+void frame(void* user);
+
+// The page is away from the player: keys held would stay down for ever, and a flying run pauses.
+// A hidden page gets no more animation frames, so one frame runs now for the pause to land.
+void lookAway(Page& p, bool runFrameNow) {
+    Input& in = p.engine->input();
+    in.releaseAll();
+    in.focus(false);
+    if (runFrameNow) frame(&p);
+}
+
+EM_BOOL onFullscreenChange(int, const EmscriptenFullscreenChangeEvent* e, void* user) {
+    Page& p = *static_cast<Page*>(user);
+    // The browser's own ways out (Escape, F11) count as the player's choice.
+    p.fullscreen = e->isFullscreen;
+    p.engine->platform().setFullscreen(e->isFullscreen);
     return EM_FALSE;
 }
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
+    lookAway(*static_cast<Page*>(user), false);
+    return EM_FALSE;
+}
+
+EM_BOOL onFocus(int, const EmscriptenFocusEvent*, void* user) {
+    static_cast<Page*>(user)->engine->input().focus(true);
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    Page& p = *static_cast<Page*>(user);
+    if (e->hidden) lookAway(p, true);
+    else p.engine->input().focus(true);
+    return EM_FALSE;
+}
+
+// clang-format off
+// pagehide has no html5 binding: a small listener calls back into the page.
+EM_JS(void, vollary_listen_pagehide, (void* page), {
+    globalThis.addEventListener('pagehide', function() { _vollary_page_hidden(page); });
+});
+// clang-format on
+
 
 // clang-format off
 // The page's own frame timer: the test and the page read these. Besides the rate, where the page's
@@ -239,6 +331,14 @@ void frame(void* user) {
     const double dt = p.options.fixedStep > 0 ? p.options.fixedStep : p.clock.next(wall);
     if (p.frame > 0 && !gPinnedQuality && p.quality.frame((now - p.lastMs) / 1000.0)) applyQuality(p);
     p.lastMs = now;
+    p.pads.sample(engine.input());
+    // The controls screen asked for the other mode: the browser grants it within the next input
+    // event (a key or a click), as it only lets a player's gesture change it.
+    if (const bool want = engine.platform().fullscreen(); want != p.fullscreen) {
+        p.fullscreen = want;
+        if (want) emscripten_request_fullscreen(kCanvas, EM_TRUE);
+        else emscripten_exit_fullscreen();
+    }
     if (p.options.beforeFrame) p.options.beforeFrame(engine, p.frame);
     Engine* shown = &engine;
     if (p.options.step) shown = p.options.step(engine, wall, dt);
@@ -284,6 +384,8 @@ void forgetEngine(Engine& engine) {
 }
 
 void markProcessStart() { gProcessStartMs = emscripten_get_now(); }
+bool pressVirtualController(PadButton, bool) { return false; }
+bool moveVirtualController(PadAxis, float) { return false; }
 
 bool pinPageQuality(const std::string& levelName) {
     const auto level = qualityLevelNamed(levelName);
@@ -292,6 +394,10 @@ bool pinPageQuality(const std::string& levelName) {
     return true;
 }
 double startupSeconds() { return gStartupSeconds; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vollary_page_hidden(void* page) {
+    lookAway(*static_cast<Page*>(page), true);
+}
 
 int runWindowed(Engine& engine, const WindowOptions& options) {
     EmscriptenWebGLContextAttributes attrs;
@@ -315,6 +421,8 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     page->engine = &engine;
     page->options = options;
     page->renderer = std::make_unique<GlRenderer>(engine.world());
+    // Bodies are drawn between their physics steps, so motion is smooth at any refresh rate.
+    page->renderer->setDrawOffsets([&engine](const SceneObject& o) { return engine.physics().drawOffset(o); });
     page->overlays = std::make_unique<OverlayTracker>(engine.world());
     if (gPinnedQuality) page->quality = AdaptiveQuality({}, *gPinnedQuality);
     // The start level first, so only the programs it draws with are built before the first frame.
@@ -338,6 +446,10 @@ int runWindowed(Engine& engine, const WindowOptions& options) {
     emscripten_set_touchend_callback(kCanvas, page, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(kCanvas, page, EM_TRUE, onTouch);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onBlur);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, page, EM_TRUE, onFocus);
+    emscripten_set_visibilitychange_callback(page, EM_TRUE, onVisibility);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, page, EM_TRUE, onFullscreenChange);
+    vollary_listen_pagehide(page);
 
     // Frames follow the browser's animation frames; the call does not return.
     emscripten_set_main_loop_arg(frame, page, 0, EM_TRUE);

@@ -110,6 +110,8 @@ void Engine::frame(double dt) {
     http_->beginFrame(time_.frame);
     // 1. input
     input_.beginFrame(time_.deltaTime);
+    // Nothing is heard while the player looks away.
+    if (input_.focusLost() || input_.focusGained()) audio_->setSuspended(!input_.focused());
     // 2. scene load
     applySceneLoad();
     // 3. start hooks, then the scene-loaded hook when a scene was built since the last frame
@@ -138,7 +140,7 @@ void Engine::frame(double dt) {
     world_.runAfterFrame();
     world_.runCreates();
     // 8. GUI passes
-    gui_->beginFrame(input_, platform_.screenWidth(), platform_.screenHeight());
+    gui_->beginFrame(input_, platform_.screenWidth(), platform_.screenHeight(), time_.deltaTime);
     gui_->beginPass(true);
     world_.runGui();
     gui_->endPass();

@@ -3,7 +3,7 @@
 // Game components reach the services through Component::engine().
 //
 // One frame (Engine::frame):
-//  1. input of the frame is taken
+//  1. input of the frame is taken (the audio device stops while the window or page has lost the focus)
 //  2. a requested scene load takes effect
 //  3. onStart of new components; then, in the first frame after a scene was built (a load, or the
 //     scene opened before the first frame), onSceneLoaded(index) of every active component in

@@ -95,7 +95,13 @@ void writeEvent(Writer& w, const ReplayEvent& e, const std::vector<std::string>&
         case K::KeyDown:
         case K::KeyUp:
         case K::Focus:
+        case K::PadDown:
+        case K::PadUp:
             w.varint(e.code);
+            break;
+        case K::PadMove:
+            w.varint(e.code);
+            w.f32(e.x);
             break;
         case K::MouseDown:
         case K::MouseUp:
@@ -308,7 +314,7 @@ void readEvent(Reader& r, uint32_t frame, Replay& out) {
     ReplayEvent e;
     e.frame = frame;
     const uint64_t kind = r.varint();
-    if (kind < 1 || kind > static_cast<uint64_t>(K::RunnerAction))
+    if (kind < 1 || kind > static_cast<uint64_t>(K::PadMove))
         r.fail(frameWhere(frame) + "an event of kind " + std::to_string(kind) + ", which this format does not have");
     e.kind = static_cast<K>(kind);
     switch (e.kind) {
@@ -318,6 +324,16 @@ void readEvent(Reader& r, uint32_t frame, Replay& out) {
             break;
         case K::Focus:
             e.code = static_cast<uint8_t>(r.count(1, "as a focus change"));
+            break;
+        case K::PadDown:
+        case K::PadUp:
+            e.code = static_cast<uint8_t>(
+                r.count(static_cast<uint32_t>(PadButton::StickUp) - 1, "as a controller button"));
+            break;
+        case K::PadMove:
+            e.code = static_cast<uint8_t>(r.count(static_cast<uint32_t>(PadAxis::Count) - 1, "as a controller axis"));
+            e.x = r.f32();
+            if (!(std::fabs(e.x) <= 1.f)) r.fail(frameWhere(frame) + "a controller axis is out of range");
             break;
         case K::MouseDown:
         case K::MouseUp:
@@ -479,6 +495,16 @@ ReplayEvent replayEventOf(const InputEvent& e, uint32_t frame, std::vector<std::
             r.kind = K::Focus;
             r.code = e.gained ? 1 : 0;
             break;
+        case InputEvent::PadDown:
+        case InputEvent::PadUp:
+            r.kind = e.kind == InputEvent::PadDown ? K::PadDown : K::PadUp;
+            r.code = static_cast<uint8_t>(e.id);
+            break;
+        case InputEvent::PadMove:
+            r.kind = K::PadMove;
+            r.code = static_cast<uint8_t>(e.id);
+            r.x = e.value;
+            break;
     }
     return r;
 }
@@ -519,6 +545,16 @@ InputEvent inputEventOf(const ReplayEvent& r, const std::vector<std::string>& te
         case K::Focus:
             e.kind = InputEvent::Focus;
             e.gained = r.code != 0;
+            break;
+        case K::PadDown:
+        case K::PadUp:
+            e.kind = r.kind == K::PadDown ? InputEvent::PadDown : InputEvent::PadUp;
+            e.id = r.code;
+            break;
+        case K::PadMove:
+            e.kind = InputEvent::PadMove;
+            e.id = r.code;
+            e.value = r.x;
             break;
         case K::Screen:
         case K::RunnerAction:

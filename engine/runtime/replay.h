@@ -55,13 +55,17 @@ struct ReplayEvent {
         Focus = 9,
         Screen = 10,
         RunnerAction = 11,
+        PadDown = 12,
+        PadUp = 13,
+        PadMove = 14,
     };
     uint32_t frame = 0;
     Kind kind = Kind::KeyDown;
-    uint8_t code = 0;     // the key, the mouse button, the touch phase, focus gained (1) or lost
+    uint8_t code = 0;     // the key, the mouse button, the touch phase, focus gained (1) or lost, the
+                          // controller button or axis
     int32_t id = 0;       // the touch id; the screen's width
     int32_t id2 = 0;      // the screen's height
-    float x = 0, y = 0;   // the pointer or touch; the wheel's notches in x
+    float x = 0, y = 0;   // the pointer or touch; the wheel's notches or a controller axis's position in x
     uint32_t text = 0;    // Text and RunnerAction: index into Replay::texts
 };
 

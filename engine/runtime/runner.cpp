@@ -550,6 +550,18 @@ void ScenarioSession::beforeFrame(Engine& engine, int f) {
             case ScriptEvent::Kind::Dump:
                 wantDump_ = wantDump_ || ev.nth >= 0;
                 break;
+            case ScriptEvent::Kind::Focus:
+                in.focus(ev.down);
+                break;
+            case ScriptEvent::Kind::Pad:
+                if (padRoute && padRoute(ev)) break;
+                ev.down ? in.pressPad(static_cast<PadButton>(ev.touchId))
+                        : in.releasePad(static_cast<PadButton>(ev.touchId));
+                break;
+            case ScriptEvent::Kind::PadAxis:
+                if (padRoute && padRoute(ev)) break;
+                in.movePadAxis(static_cast<PadAxis>(ev.touchId), ev.at.x);
+                break;
         }
     }
 }

@@ -93,6 +93,9 @@ public:
     // brings its own), and prepareRun refuses one that would change the run.
     void observeOnly() { observeOnly_ = true; }
     void beforeFrame(Engine& engine, int frame);
+    // Where the script's pad and padAxis events go instead of straight into the input (a window's
+    // virtual controller); an event it returns false for goes into the input.
+    std::function<bool(const ScriptEvent&)> padRoute;
     void afterFrame(Engine& engine, bool lastFrame);
     bool writeDump(const std::string& path) const;
     // --trace: after every frame one line of the run's state.

@@ -27,6 +27,12 @@ std::string_view eventKindName(ScriptEvent::Kind k) {
             return "settings";
         case ScriptEvent::Kind::Dump:
             return "dump";
+        case ScriptEvent::Kind::Focus:
+            return "focus";
+        case ScriptEvent::Kind::Pad:
+            return "pad";
+        case ScriptEvent::Kind::PadAxis:
+            return "padAxis";
     }
     return "?";
 }
@@ -154,6 +160,36 @@ void readDump(const Json& j, const std::string& where, ScriptEvent& e) {
     if (!j["dump"].get<bool>()) e.nth = -1;  // a disabled dump
 }
 
+void readFocus(const Json& j, const std::string& where, ScriptEvent& e) {
+    const std::string state = readString(j, "focus", where);
+    if (state != "lost" && state != "gained")
+        fail(where, "\"focus\" must be \"lost\" or \"gained\", not " + quotedText(state));
+    e.down = state == "gained";
+}
+
+void readPad(const Json& j, const std::string& where, ScriptEvent& e) {
+    const std::string name = readString(j, "pad", where);
+    auto b = padButtonFromName(name);
+    if (!b || static_cast<int>(*b) >= static_cast<int>(PadButton::StickUp))
+        fail(where, "unknown controller button " + quotedText(name));
+    e.touchId = static_cast<int>(*b);
+    const std::string action = readString(j, "action", where);
+    if (action != "down" && action != "up")
+        fail(where, "\"action\" must be \"down\" or \"up\", not " + quotedText(action));
+    e.down = action == "down";
+}
+
+void readPadAxis(const Json& j, const std::string& where, ScriptEvent& e) {
+    const std::string name = readString(j, "padAxis", where);
+    auto a = padAxisFromName(name);
+    if (!a) fail(where, "unknown controller axis " + quotedText(name));
+    e.touchId = static_cast<int>(*a);
+    auto v = j.find("value");
+    if (v == j.end() || !v->is_number() || v->get<double>() < -1 || v->get<double>() > 1)
+        fail(where, "\"value\" must be a number from -1 to 1");
+    e.at.x = v->get<float>();
+}
+
 using EventReader = void (*)(const Json&, const std::string&, ScriptEvent&);
 struct EventKindEntry {
     const char* name;
@@ -166,6 +202,8 @@ constexpr EventKindEntry kEventKinds[] = {
     {"touch", ScriptEvent::Kind::Touch, readTouch},   {"click", ScriptEvent::Kind::Click, readClick},
     {"text", ScriptEvent::Kind::Text, readText},      {"set", ScriptEvent::Kind::Set, readSet},
     {"settings", ScriptEvent::Kind::Settings, readSettings}, {"dump", ScriptEvent::Kind::Dump, readDump},
+    {"focus", ScriptEvent::Kind::Focus, readFocus},   {"pad", ScriptEvent::Kind::Pad, readPad},
+    {"padAxis", ScriptEvent::Kind::PadAxis, readPadAxis},
 };
 
 ScriptEvent parseEvent(const Json& j, size_t index) {

@@ -33,16 +33,16 @@ struct ScriptEventDetail {
 };
 
 struct ScriptEvent {
-    enum class Kind : uint8_t { Key, Mouse, Touch, Click, Text, Set, Settings, Dump };
+    enum class Kind : uint8_t { Key, Mouse, Touch, Click, Text, Set, Settings, Dump, Focus, Pad, PadAxis };
     Kind kind = Kind::Dump;
-    bool down = false;  // key / mouse
+    bool down = false;  // key / mouse / pad; focus: gained
     TouchPhase phase = TouchPhase::Began;
     Key key = Key::Space;
     int frame = 0;
     uint32_t index = 0;  // position in the script, for messages
-    int touchId = 0;
+    int touchId = 0;  // also the controller button of a pad event and the axis of a padAxis event
     int nth = 0;        // click: which of several matches; dump: -1 for a disabled one
-    glm::vec2 at{0.f};  // mouse / touch
+    glm::vec2 at{0.f};  // mouse / touch; padAxis: the value in x
     std::unique_ptr<ScriptEventDetail> more;
 
     // The event's texts; empty ones for an event without any.

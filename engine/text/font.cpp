@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/text/text_shaping.h"
+
 namespace vollary {
 namespace fonts {
 extern const unsigned char kDejaVuSans[];
@@ -113,6 +115,7 @@ struct Font::Impl {
     int asciiGlyph[kAscii] = {};
     int asciiAdvance[kAscii] = {};
     std::vector<int16_t> asciiKern;  // kAscii * kAscii
+    text_detail::ShapingFace* shaping = nullptr;  // null where the build has no shaper
 
     void fillAscii() {
         for (int c = 0; c < kAscii; ++c) {
@@ -139,24 +142,31 @@ struct Font::Impl {
         std::lock_guard lock(mutex);
         auto it = glyphs.find(cp);
         if (it != glyphs.end()) return it->second;
-        int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-        if (index == 0 && cp != 0xFFFD) index = stbtt_FindGlyphIndex(&info, 0xFFFD);
+        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+        // A character this face lacks measures as a fallback face (or the missing box) draws it.
+        if (index == 0)
+            adv = static_cast<int>(std::lround(text_detail::fallbackAdvance(cp, static_cast<float>(unitsPerEm))));
+        else stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
         return glyphs.emplace(cp, std::pair{index, adv}).first->second;
     }
 };
 
 Font::Font(FontFace face, const unsigned char* data, size_t size) : face_(face), impl_(new Impl) {
-    (void)size;
     if (!stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0)))
         throw std::runtime_error("built-in font cannot be read");
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
     impl_->unitsPerEm = static_cast<int>(std::lround(1.0f / stbtt_ScaleForMappingEmToPixels(&impl_->info, 1.0f)));
     impl_->fillAscii();
+    impl_->shaping = text_detail::makeShapingFace(data, size);
 }
 
-Font::~Font() { delete impl_; }
+Font::~Font() {
+    text_detail::freeShapingFace(impl_->shaping);
+    delete impl_;
+}
+
+bool Font::shapesText() { return text_detail::shapingAvailable(); }
 
 const Font& Font::get(FontFace face) {
     static const Font regular(FontFace::Regular, fonts::kDejaVuSans, fonts::kDejaVuSansSize);
@@ -185,8 +195,42 @@ namespace {
 bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 }  // namespace
 
+namespace {
+// Text with characters from U+0300 on (their UTF-8 lead bytes are 0xCC and up) goes to the shaper.
+bool needsShaping(std::string_view utf8) {
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
+}
+}  // namespace
+
+float Font::shapedLine(std::string_view utf8, float px, std::vector<PlacedGlyph>* out) const {
+    // Tabs split the line into stretches, each shaped and ordered on its own from its tab stop.
+    std::u32string stretch;
+    float x = 0;
+    size_t pos = 0;
+    auto flush = [&] {
+        x = text_detail::shapeStretch(*impl_->shaping, impl_->unitsPerEm, stretch, px, x, out);
+        stretch.clear();
+    };
+    while (pos < utf8.size()) {
+        const char32_t c = nextCodepoint(utf8, pos);
+        if (c == U'\n') break;
+        if (c == U'\t') {
+            flush();
+            x = tabStop(x, px);
+            continue;
+        }
+        if (!isControl(c)) stretch.push_back(c);
+    }
+    flush();
+    return x;
+}
+
 std::vector<PlacedGlyph> Font::layoutLine(std::string_view utf8, float px) const {
     std::vector<PlacedGlyph> out;
+    if (impl_->shaping && needsShaping(utf8)) {
+        shapedLine(utf8, px, &out);
+        return out;
+    }
     float x = 0;
     char32_t prev = 0;
     size_t pos = 0;
@@ -200,7 +244,8 @@ std::vector<PlacedGlyph> Font::layoutLine(std::string_view utf8, float px) const
         }
         if (isControl(c)) continue;
         if (prev) x += kerning(prev, c, px);
-        out.push_back({c, x});
+        const int index = c < Impl::kAscii ? impl_->asciiGlyph[c] : impl_->glyph(c).first;
+        out.push_back({c, x, 0.f, index == 0 ? text_detail::kMissingGlyph : static_cast<uint32_t>(index)});
         x += advance(c, px);
         prev = c;
     }
@@ -216,6 +261,7 @@ struct Pen {
 }  // namespace
 
 float Font::measureLine(std::string_view utf8, float px) const {
+    if (impl_->shaping && needsShaping(utf8)) return shapedLine(utf8, px, nullptr);
     Pen pen;
     size_t pos = 0;
     while (pos < utf8.size()) {
@@ -307,22 +353,40 @@ std::vector<TextLine> Font::wrap(std::string_view utf8, float px, float maxWidth
     return lines;
 }
 
-GlyphBitmap Font::rasterize(char32_t cp, float px) const {
+GlyphBitmap Font::rasterizeGlyph(uint32_t key, float px) const {
+    if (key == text_detail::kMissingGlyph) return text_detail::missingGlyphBox(px, ascent(px));
+    const int face = static_cast<int>(key >> text_detail::kFaceShift);
+    const int index = static_cast<int>(key & ((1u << text_detail::kFaceShift) - 1));
+    const stbtt_fontinfo* info = face == 0 ? &impl_->info : text_detail::fallbackFace(face);
+    if (!info) return text_detail::missingGlyphBox(px, ascent(px));
+    const float s = px / static_cast<float>(face == 0 ? impl_->unitsPerEm : text_detail::fallbackUnitsPerEm(face));
     GlyphBitmap g;
-    const auto [index, adv] = impl_->glyph(cp);
-    const float s = scale(px);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
     g.advance = static_cast<float>(adv) * s;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&impl_->info, index, s, s, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(info, index, s, s, &x0, &y0, &x1, &y1);
     g.width = std::max(0, x1 - x0);
     g.height = std::max(0, y1 - y0);
     g.xOffset = x0;
     g.yOffset = y0;
     if (g.width > 0 && g.height > 0) {
         g.pixels.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
-        stbtt_MakeGlyphBitmap(&impl_->info, g.pixels.data(), g.width, g.height, g.width, s, s, index);
+        stbtt_MakeGlyphBitmap(info, g.pixels.data(), g.width, g.height, g.width, s, s, index);
     }
     return g;
+}
+
+GlyphBitmap Font::rasterize(char32_t cp, float px) const {
+    const int index = impl_->glyph(cp).first;
+    if (index != 0 || cp == 0xFFFD) return rasterizeGlyph(static_cast<uint32_t>(index), px);
+    // What the face lacks: the first fallback face that has it, else the box.
+    for (int face = 1; face <= text_detail::kFallbackFaces; ++face)
+        if (const stbtt_fontinfo* info = text_detail::fallbackFace(face))
+            if (const int fi = stbtt_FindGlyphIndex(info, static_cast<int>(cp)); fi != 0)
+                return rasterizeGlyph((static_cast<uint32_t>(face) << text_detail::kFaceShift) | static_cast<uint32_t>(fi),
+                                      px);
+    return text_detail::missingGlyphBox(px, ascent(px));
 }
 
 }  // namespace vollary

@@ -13,6 +13,13 @@
 // Sizes are in pixels: a font size of N maps the font's em square to N pixels. The line height is
 // the face's ascent - descent + line gap at that size. A tab advances to the next stop of four
 // space widths from the start of the line. Line breaks are "\n" ("\r" is ignored).
+//
+// Any script: text beyond the Latin letters (from U+0300 on) is shaped by HarfBuzz and ordered by
+// FriBidi (Arabic joined and right to left, marks placed, a right-to-left name among left-to-right
+// text), and characters the face lacks come from built-in fallback faces for CJK and for symbols and
+// emoji. A character no face has is drawn as a clean box, never as "\uFFFD". The browser build has
+// neither shaper nor fallback faces: it draws characters one by one, and the box for what DejaVu
+// lacks. Plain Latin text takes the faster path of advances and kerning pairs, as before.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,10 +50,15 @@ struct GlyphBitmap {
     std::vector<uint8_t> pixels;
 };
 
-// One glyph placed by Font::layoutLine: pen position relative to the line's left end, on its baseline.
+// One glyph placed by Font::layoutLine: pen position relative to the line's left end, on its baseline
+// (y down from it: marks raised by the shaper stand above). `key` names the glyph for rasterizeGlyph:
+// which face draws it and which of its glyphs (the shaper may join or split characters, so a glyph is
+// not always one character); `codepoint` is the character it stands for (the first of its cluster).
 struct PlacedGlyph {
     char32_t codepoint = 0;
     float x = 0;
+    float y = 0;
+    uint32_t key = 0;
 };
 
 class Font {
@@ -73,6 +85,10 @@ public:
     std::vector<PlacedGlyph> layoutLine(std::string_view utf8, float px) const;
 
     GlyphBitmap rasterize(char32_t cp, float px) const;
+    // The glyph a layout placed (PlacedGlyph::key), in whichever face draws it.
+    GlyphBitmap rasterizeGlyph(uint32_t key, float px) const;
+    // Whether this build shapes text (the desktop does, the browser does not).
+    static bool shapesText();
 
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -82,6 +98,8 @@ private:
     Font(FontFace face, const unsigned char* data, size_t size);
     float scale(float px) const;
     float tabStop(float x, float px) const;
+    // A line through the shaper: its width, and its glyphs into `out` when given.
+    float shapedLine(std::string_view utf8, float px, std::vector<PlacedGlyph>* out) const;
     struct Impl;
     FontFace face_;
     Impl* impl_;

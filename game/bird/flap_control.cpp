@@ -11,7 +11,7 @@
 namespace vollary {
 
 bool flapInput(const Input& in) {
-    if (in.keyDown(Key::Space)) return true;
+    if (in.buttonDown("Flap")) return true;
     for (const Touch& t : in.touches())
         if (t.phase == TouchPhase::Began) return true;
     return in.mouseButtonDown(0);

@@ -15,7 +15,8 @@
 
 namespace vollary {
 
-// A flap this frame: space went down, or a touch began, or mouse button 0 went down (once however many).
+// A flap this frame: the flap key or the controller's A went down, or a touch began, or mouse button 0
+// went down (once however many).
 bool flapInput(const Input& input);
 
 // The pitch angle (degrees) that a vertical speed asks for: linear up to verticalAngle, then

@@ -20,13 +20,14 @@
 #include "engine/scene/world.h"
 #include "game/bird/segment_chain.h"
 #include "game/shell/pausable.h"
+#include "game/shell/run_in_flight.h"
 #include "game/shell/siblings.h"
 
 namespace vollary {
 
 class AchievementManager;
 
-class ForwardMotion : public Component, public Pausable, protected SegmentChain {
+class ForwardMotion : public Component, public Pausable, public RunInFlight, protected SegmentChain {
 public:
     bool godMode = false;
     float velocity = 0;
@@ -47,6 +48,7 @@ public:
     // Only a flying bird is marked paused; the body is frozen either way.
     void pause() override;
     void resume() override;
+    bool runInFlight() const override { return velocity > 0 && !pauseFlag; }
     // "PowerUp(Clone)" is collected; anything else silences the chirps, plays the crash sound and,
     // outside god mode's first 100 units, nudges and stops the bird and shows the crash effect.
     void onContact(SceneObject& other) override;

@@ -18,7 +18,8 @@ std::string FirstRunsHint::hintFor(PlatformKind platform) {
         case PlatformKind::BB10:
             return "Tap to flap\nHold the left side to light up";
         default:
-            return "Click or press Space to flap\nHold Shift, the right button or the left side to light up";
+            // Three short lines, so the hint stands at a readable size across a narrow window too.
+            return "Click or press Space to flap\nHold Shift, the right button\nor the left side to light up";
     }
 }
 

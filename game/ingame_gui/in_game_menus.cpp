@@ -48,7 +48,7 @@ void InGameMenus::resume() {
 void InGameMenus::onFrame() {
     Engine& e = engine();
     // Held, not only pressed: a press that began while a pop-up was showing counts once it is gone.
-    if (!achievementShowing && achievementsToShow.empty() && showMenu && !showPause && e.input().key(Key::Escape))
+    if (!achievementShowing && achievementsToShow.empty() && showMenu && !showPause && e.input().button("Back"))
         returnToMainMenu();
 
     const float now = static_cast<float>(e.time().time);

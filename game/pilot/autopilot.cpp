@@ -38,7 +38,7 @@ void Autopilot::onFrame() {
     Input& in = e.input();
     if (holding) {
         // Let the key go; the next flap can come the frame after.
-        in.releaseKey(Key::Space);
+        in.releaseKey(in.flapKey());
         holding = false;
         return;
     }
@@ -82,7 +82,7 @@ void Autopilot::onFrame() {
     const pilot::Decision d = pilot::decide(b, course_, s, settings);
     rollouts += d.rollouts;
     if (d.flap) {
-        in.pressKey(Key::Space);
+        in.pressKey(in.flapKey());
         holding = true;
         ++flaps;
     }

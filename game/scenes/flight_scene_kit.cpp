@@ -20,6 +20,7 @@
 #include "game/ingame_gui/in_game_gui_helpers.h"
 #include "game/ingame_gui/in_game_menus.h"
 #include "game/ranking/ranking_connector_object.h"
+#include "game/shell/player_preferences.h"
 #include "game/scenes/skins.h"
 #include "game/shell/in_game_status.h"
 #include "game/shell/pause_resume_particles.h"
@@ -130,7 +131,9 @@ SceneObject& createTrail(World& w, SceneObject& bird) {
     SceneObject& particles = w.create("Particles", &bird);
     particles.setLocalPosition({-0.5f, 0.f, 0.f});
     particles.setLocalEulerAngles({0.f, 0.f, 90.f});
-    addParticles(particles, {30.f, 0.8f, 1.5f, {1.f, 0.9f, 0.5f, 1.f}, {1.f, 0.5f, 0.2f, 0.f}});
+    ParticleSystem& trail = addParticles(particles, {30.f, 0.8f, 1.5f, {1.f, 0.9f, 0.5f, 1.f}, {1.f, 0.5f, 0.2f, 0.f}});
+    // With reduced motion the bird leaves no trail.
+    if (reducedMotion(w.engine().settings())) trail.emissionRate = 0.f;
     return particles;
 }
 
@@ -168,6 +171,7 @@ FlightCamera createFlightCamera(Engine& engine, SceneObject& bird, float fieldOf
     auto& music = c.object->addComponent<AudioSource>();
     music.clip = kClipFlightMusic;
     music.loop = true;
+    music.music = true;
     music.volume = 0.5f;
     music.playOnAwake = engine.settings().getInt(keys::SoundsOn, 1) != 0;
     return c;
@@ -205,11 +209,11 @@ namespace {
 // A twentieth of the short side, smaller where the hint's widest line would not fit across the screen
 // (a desktop's longer wording in a narrow window).
 int hintFontSize(Engine& engine, std::string_view text) {
-    const int size = std::max(12, shortSide(engine) / 20);
+    const int size = std::max(kMinHudFontSize, shortSide(engine) / 20);
     const float width = Font::get(FontFace::Bold).measure(text, static_cast<float>(size)).width;
     const float room = 0.92f * static_cast<float>(engine.platform().screenWidth());
     if (width <= room) return size;
-    return std::max(8, static_cast<int>(static_cast<float>(size) * room / width));
+    return std::max(kMinHudFontSize, static_cast<int>(static_cast<float>(size) * room / width));
 }
 
 // Battery sizes for a short side, in pixels: the body, its inner margin, the gap between cells and
@@ -314,7 +318,7 @@ public:
 
 }  // namespace
 
-int energyTextFontSize(Engine& engine) { return shortSide(engine) / 28; }
+int energyTextFontSize(Engine& engine) { return std::max(kMinHudFontSize, shortSide(engine) / 28); }
 
 GUIEnergyManager& createBattery(Engine& engine) {
     World& w = engine.world();

@@ -76,11 +76,13 @@ struct FlightCamera {
 // and the flight music (playing when sounds are on).
 FlightCamera createFlightCamera(Engine& engine, SceneObject& bird, float fieldOfView);
 
+// No text of the flight's display is drawn smaller than this, on any screen.
+inline constexpr int kMinHudFontSize = 16;
 // The font size of the tube counter: a ninth of the shorter screen side.
 int tubeCounterFontSize(Engine& engine);
 // "DistanceText": the tube counter at the top centre, showing "0".
 TextOverlay& createTubeCounter(Engine& engine);
-// The font size of the energy text: a 28th of the shorter screen side.
+// The font size of the energy text: a 28th of the shorter screen side, kMinHudFontSize at least.
 int energyTextFontSize(Engine& engine);
 // "EnergyText": the light energy in words at the top left.
 TextOverlay& createEnergyText(Engine& engine);

@@ -11,8 +11,21 @@
 #include "game/scenes/start_menu_scene.h"
 #include "game/scenes/zintaro_scene.h"
 #include "game/shell/game_config.h"
+#include "game/shell/player_preferences.h"
 
 namespace vollary {
+
+namespace {
+// Every scene starts with the player's keys and volumes in place.
+SceneEntry withPreferences(SceneEntry entry) {
+    if (!entry.build) return entry;
+    entry.build = [build = std::move(entry.build)](Engine& e) {
+        applyPlayerPreferences(e);
+        build(e);
+    };
+    return entry;
+}
+}  // namespace
 
 void registerVollaryScenes(Engine& engine) {
     // Build order follows the game's scene list.
@@ -21,10 +34,10 @@ void registerVollaryScenes(Engine& engine) {
         if (name == "StartMenu") entry.build = buildStartMenuScene;
         if (name == "Zintaro") entry.build = buildZintaroScene;
         if (isAdventureScene(name)) entry.build = [name](Engine& e) { buildAdventureScene(e, name); };
-        engine.addScene(std::move(entry));
+        engine.addScene(withPreferences(std::move(entry)));
     }
     // After the game's list, so its indices stay.
-    engine.addScene({kPrototypeSceneName, buildPrototypeScene});
+    engine.addScene(withPreferences({kPrototypeSceneName, buildPrototypeScene}));
 }
 
 void registerRunnerTestScene(Engine& engine) { engine.addScene({"RunnerTest", buildRunnerTestScene}); }

@@ -231,6 +231,7 @@ void buildPrototypeScene(Engine& engine) {
     auto& music = camObj.addComponent<AudioSource>();
     music.clip = kClipFlightMusic;
     music.loop = true;
+    music.music = true;
     music.volume = 0.45f;
     music.playOnAwake = soundsOn;
 

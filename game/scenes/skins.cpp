@@ -55,9 +55,9 @@ void titleLook(GuiSkin& s) {
 void tryAgainLook(GuiSkin& s) {
     menuSkinLook(s);
     static const ImageHandle button =
-        Image::roundedRect("TryAgainButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+        Image::roundedRect("TryAgainButton", 48, 48, 14, {0.14f, 0.52f, 0.24f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     static const ImageHandle hover =
-        Image::roundedRect("TryAgainButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
+        Image::roundedRect("TryAgainButtonHover", 48, 48, 14, {0.18f, 0.56f, 0.30f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
     static const ImageHandle active = Image::roundedRect("TryAgainButtonActive", 48, 48, 14,
                                                          {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     setButtonBackgrounds(s.button, button, hover, active);
@@ -89,9 +89,9 @@ void menuSkinLook(GuiSkin& s) {
     s.toggle.setTextColor(kText);
     // The button that starts a flight stands out in green.
     static const ImageHandle go =
-        Image::roundedRect("PlayButton", 48, 48, 14, {0.16f, 0.62f, 0.28f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
+        Image::roundedRect("PlayButton", 48, 48, 14, {0.14f, 0.52f, 0.24f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     static const ImageHandle goHover =
-        Image::roundedRect("PlayButtonHover", 48, 48, 14, {0.22f, 0.74f, 0.34f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
+        Image::roundedRect("PlayButtonHover", 48, 48, 14, {0.18f, 0.56f, 0.30f, 0.97f}, 3, {1.f, 1.f, 1.f, 1.f});
     static const ImageHandle goActive =
         Image::roundedRect("PlayButtonActive", 48, 48, 14, {0.10f, 0.46f, 0.20f, 0.97f}, 3, {0.88f, 1.f, 0.9f, 1.f});
     GuiStyle& primary = s.style("PrimaryButton");

@@ -54,12 +54,13 @@ void titleLook(GuiSkin& s) {
     s.label.setTextColor(kTitle);
 }
 
+// Orange dark enough for the light caption to stand at 3:1 or better, hovered or not.
 void backLook(GuiSkin& s) {
     menuLook(s);
     static const ImageHandle back =
-        Image::roundedRect("BackButton", 48, 48, 14, {0.85f, 0.45f, 0.12f, 0.95f}, 3, {1.f, 0.93f, 0.8f, 1.f});
+        Image::roundedRect("BackButton", 48, 48, 14, {0.72f, 0.34f, 0.06f, 0.95f}, 3, {1.f, 0.93f, 0.8f, 1.f});
     static const ImageHandle backHover =
-        Image::roundedRect("BackButtonHover", 48, 48, 14, {0.95f, 0.55f, 0.2f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
+        Image::roundedRect("BackButtonHover", 48, 48, 14, {0.80f, 0.40f, 0.10f, 0.95f}, 3, {1.f, 1.f, 1.f, 1.f});
     s.button.normal.background = s.button.onNormal.background = back;
     s.button.hover.background = s.button.onHover.background = backHover;
     s.label.alignment = Alignment::MiddleCenter;
@@ -383,6 +384,7 @@ void buildStartMenuScene(Engine& engine) {
     auto& music = menuObj.addComponent<AudioSource>();
     music.clip = kClipMenuMusic;
     music.loop = true;
+    music.music = true;
     music.volume = 0.6f;
     auto& musicManager = menuObj.addComponent<StarMenuMusicManager>();
     musicManager.loop = &music;

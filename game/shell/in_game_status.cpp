@@ -15,9 +15,23 @@ void InGameStatus::onStart() {
 
 // Runs after every per-frame step of the frame, as the Escape toggle must.
 void InGameStatus::onAfterFrame() {
-    if (!engine().input().keyDown(Key::Escape)) return;
+    const Input& in = engine().input();
+    // A player who switched to another window, minimised it or hid the page finds the run paused;
+    // coming back leaves it so, and a stopped or already paused run is left alone.
+    if (in.focusLost() && !isGamePaused && runFlies()) {
+        engine().log().write("The run is paused: the game lost the player's attention");
+        pause();
+        return;
+    }
+    if (!in.buttonDown("Pause")) return;
     if (isGamePaused) resume();
     else pause();
+}
+
+bool InGameStatus::runFlies() const {
+    for (Pausable* p : listeners)
+        if (auto* r = dynamic_cast<RunInFlight*>(p); r && r->runInFlight()) return true;
+    return false;
 }
 
 void InGameStatus::pause() {

@@ -1,10 +1,13 @@
 #pragma once
 // The pause broadcaster of a flight scene: collects the Pausable components of `objetos` once
-// when it starts and toggles the pause on Escape (the Android back button).
+// when it starts and toggles the pause on Escape (the Android back button, a controller's B or
+// Start); a flying run is also paused when the player looks away (the window loses the focus, is
+// minimised, or the page is hidden).
 #include <vector>
 
 #include "engine/scene/world.h"
 #include "game/shell/pausable.h"
+#include "game/shell/run_in_flight.h"
 
 namespace vollary {
 
@@ -23,6 +26,7 @@ public:
     void onAfterFrame() override;
 
 private:
+    bool runFlies() const;
     bool isGamePaused = false;
     std::vector<Pausable*> listeners;
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/platform.h"
+
 namespace vollary::keys {
 
 inline constexpr std::string_view Tubes = "Tubes";
@@ -18,6 +20,16 @@ inline constexpr std::string_view SoundsOn = "SoundsOn";
 inline constexpr std::string_view CheepOn = "CheepOn";
 inline constexpr std::string_view PitchOn = "PitchOn";
 inline constexpr std::string_view GPGAuthenticated = "GPGAuthenticated";
+
+// The "Controls and sound" choices: volumes in percent, keys by the runner's names, flags 1 or 0.
+inline constexpr std::string_view MusicVolume = "Music volume";
+inline constexpr std::string_view EffectsVolume = "Effects volume";
+inline constexpr std::string_view FlapKey = "Flap key";
+inline constexpr std::string_view LightKey = "Light key";
+inline constexpr std::string_view ReducedMotion = "Reduced motion";
+inline constexpr std::string_view LargerText = "Larger text";
+// Kept by the window with its size; the controls screen writes it too.
+inline constexpr std::string_view Fullscreen = window_keys::Fullscreen;
 
 // Defaults of the nickname reads: the start menu's server sync passes a different one.
 inline constexpr std::string_view DefaultNick = "Player";

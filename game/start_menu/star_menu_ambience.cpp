@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/runtime/engine.h"
+#include "game/shell/player_preferences.h"
 #include "game/shell/settings_keys.h"
 
 namespace vollary {
 
 void StarMenuCameraChill::onFrame() {
     Engine& e = engine();
+    if (reducedMotion(e.settings())) return;  // the player asked for a still menu
     const float now = static_cast<float>(e.time().time);
     if (now > nextActionTime) {
         nextAngle.x = e.random().rangeFloat(-10.f, 10.f);
@@ -34,6 +36,7 @@ void StarMenuMusicManager::setMute(bool mute) {
 }
 
 void MainMenuZintaroRotation::onFrame() {
+    if (reducedMotion(engine().settings())) return;
     const float dt = engine().time().deltaTime;
     object().setLocalRotation(object().localRotation() * quatFromEuler(glm::vec3(rotateX, rotateY, rotateZ) * dt));
 }

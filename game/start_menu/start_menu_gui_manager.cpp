@@ -55,7 +55,11 @@ void StartMenuGuiManager::onScreenResized() {
 
 void StartMenuGuiManager::onFrame() {
     Input& in = engine().input();
-    if (in.keyDown(Key::Escape)) {
+    if (menu == kControlsMenu && !keyBeingChosen.empty()) {
+        takeChosenKey();
+    } else if (in.buttonDown("Back") && menu == kControlsMenu) {
+        menu = "Options";
+    } else if (in.buttonDown("Back")) {
         if (menu == "Options" || menu == "About" || menu == "Achievements" || menu == "Help" || menu == "Ranking" ||
             menu == "GameMode") {
             if (menu == "Help" && helpTexture) helpTexture->object().setActive(false);
@@ -109,6 +113,7 @@ void StartMenuGuiManager::onGui() {
     else if (menu == "GameMode") routine = &StartMenuGuiManager::drawGameModeMenu;
     else if (menu == "AventureLauncher") routine = &StartMenuGuiManager::drawAventureLauncherMenu;
     else if (menu == "SelectLevel") routine = &StartMenuGuiManager::drawSelectLevelMenu;
+    else if (menu == kControlsMenu) routine = &StartMenuGuiManager::drawControlsMenu;
     if (!routine) return;
     gui.window(
         0, rect, [this, routine](int id) { (this->*routine)(id); }, "");

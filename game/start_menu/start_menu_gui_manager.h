@@ -25,6 +25,8 @@ class StartMenuGuiManager : public Component {
 public:
     // The style of a skin whose backgrounds mark the button that starts a flight.
     static constexpr const char* kPrimaryButtonStyle = "PrimaryButton";
+    // The screen of the player's controls and sound, and the options button that opens it.
+    static constexpr const char* kControlsMenu = "Controls and sound";
     std::vector<std::string> LevelNames;
     std::vector<ImageHandle> LevelTextures;
     SceneObject* LevelIntro = nullptr;
@@ -60,6 +62,9 @@ public:
     glm::vec2 adventureScrollPosition{0, 0};
     int levelSelection = -1;
     int rankingToShow = 0;
+    glm::vec2 controlsScrollPosition{0, 0};
+    // The key being chosen on "Controls and sound": "Flap" or "Light", empty while none is.
+    std::string keyBeingChosen;
 
 private:
     GuiOptions AchievementStartLayaout;
@@ -93,6 +98,8 @@ public:
     void drawAboutMenu(int windowID);
     void drawAchievementsMenu(int windowID);
     void drawHelpMenu(int windowID);
+    // "Controls and sound", reached from the options screen: volumes, keys, the window and comfort.
+    void drawControlsMenu(int windowID);
     void drawAchievement(bool achieved, const std::string& title, const std::string& description);
 
     // Sizes fonts, button heights and toggle images from the shorter screen side.
@@ -130,11 +137,14 @@ private:
     void openLink(const std::string& address);
     void useSkin(GuiSkin* skin);
     bool primaryButton(GuiSkin* skin, const std::string& caption);
+    GuiStyle besideTitleStyle(const std::string& title, const std::string& caption);
     StarMenuMusicManager* musicManager() const;
     // The first level always; any other once the level before it has been completed.
     bool levelUnlocked(int i) const;
     // The launcher's level: one past the last one shows the last one.
     int launcherLevel() const;
+    // While a key is being chosen: the first key pressed (Escape keeps the old one).
+    void takeChosenKey();
     // Replies that arrive after this menu is gone find it expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
@@ -148,7 +158,8 @@ public:
                       wProportion, nickSpacePercent, nickMaxCharacters, chivatex, achievementScrollPosition,
                       aboutScrollPosition, rankingScrollPosition, adventureScrollPosition, levelSelection,
                       rankingToShow, AchievementStartLayaout, helpStable, nickString, watchMessage, RanConnector,
-                      RankingObserverObject, ScreenIsWide, SOrientation, aboutCredits)
+                      RankingObserverObject, ScreenIsWide, SOrientation, aboutCredits, controlsScrollPosition,
+                      keyBeingChosen)
 };
 
 }  // namespace vollary

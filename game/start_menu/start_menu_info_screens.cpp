@@ -3,6 +3,7 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/settings/stored_settings.h"
+#include "engine/text/font.h"
 #include "game/records/achievement_manager.h"
 #include "game/shell/game_config.h"
 #include "game/shell/settings_keys.h"
@@ -17,9 +18,15 @@ void StartMenuGuiManager::drawOptionsMenu(int) {
     Gui& gui = e.gui();
     StoredSettings& s = e.settings();
     gui.beginVertical();
+    // The way to "Controls and sound" stands beside the title, in the about screen's smaller text,
+    // so the screen keeps its height.
+    gui.beginHorizontal();
     useSkin(StartMenuTitleSkin);
     gui.label("Options");
+    gui.flexibleSpace();
     useSkin(InGameMenuSkin);
+    if (gui.button(kControlsMenu, besideTitleStyle("Options", kControlsMenu))) menu = kControlsMenu;
+    gui.endHorizontal();
 
     // Written back on every pass, touched or not; the chirp is shown off while sounds are off.
     const bool sounds = gui.toggle(s.getInt(keys::SoundsOn, 1) != 0, "Play music and sounds");
@@ -36,6 +43,31 @@ void StartMenuGuiManager::drawOptionsMenu(int) {
     useSkin(BackButtonSkin);
     if (gui.button("Back")) menu = "Main";
     gui.endVertical();
+}
+
+// A button in the about screen's text size, smaller still where the window is too narrow for it
+// to stand on one line beside `title`.
+GuiStyle StartMenuGuiManager::besideTitleStyle(const std::string& title, const std::string& caption) {
+    Gui& gui = engine().gui();
+    GuiStyle style = gui.currentSkin().button;
+    style.fixedHeight = 0;
+    style.wordWrap = false;
+    style.alignment = Alignment::MiddleCenter;
+    if (AboutMenuSkin) style.fontSize = AboutMenuSkin->button.fontSize;
+    const Platform& p = engine().platform();
+    const float windowW = static_cast<float>(p.screenWidth() * wProportion / 100);
+    const GuiStyle* titleStyle = StartMenuTitleSkin ? &StartMenuTitleSkin->label : nullptr;
+    const GuiStyle& window = InGameMenuSkin ? InGameMenuSkin->window : gui.defaultSkin().window;
+    float titleW = 0;
+    if (titleStyle)
+        titleW = Font::get(titleStyle->font).measureLine(title, static_cast<float>(titleStyle->effectiveFontSize())) +
+                 static_cast<float>(titleStyle->padding.horizontal() + titleStyle->margin.horizontal());
+    const float room = windowW - static_cast<float>(window.padding.horizontal()) - titleW -
+                       static_cast<float>(style.padding.horizontal() + style.margin.horizontal()) - 8.f;
+    const float px = static_cast<float>(style.effectiveFontSize());
+    const float need = Font::get(style.font).measureLine(caption, px);
+    if (need > room && need > 0) style.fontSize = std::max(10, static_cast<int>(px * std::max(room, 0.f) / need));
+    return style;
 }
 
 void StartMenuGuiManager::drawAboutMenu(int) {

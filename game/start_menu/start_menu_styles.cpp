@@ -2,8 +2,10 @@
 #include "game/start_menu/start_menu_gui_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/runtime/engine.h"
+#include "game/shell/player_preferences.h"
 
 namespace vollary {
 
@@ -19,8 +21,10 @@ int StartMenuGuiManager::toggleImageSide(int fontSize) {
 void StartMenuGuiManager::setStyles() {
     const Platform& p = engine().platform();
     const int a = std::min(p.screenWidth(), p.screenHeight());
-    auto font = [](GuiSkin* skin, GuiStyle GuiSkin::*style, int size) {
-        if (skin) (skin->*style).fontSize = size;
+    // Larger text (a player's choice) scales every font size; the control heights stay.
+    const float scale = textScale(engine().settings());
+    auto font = [scale](GuiSkin* skin, GuiStyle GuiSkin::*style, int size) {
+        if (skin) (skin->*style).fontSize = scale == 1.f ? size : static_cast<int>(std::lround(size * scale));
     };
     auto height = [](GuiSkin* skin, GuiStyle GuiSkin::*style, int size) {
         if (skin) (skin->*style).fixedHeight = static_cast<float>(size);

@@ -154,6 +154,29 @@ class PageTest(unittest.TestCase):
         self.assertGreater(over.count(0.0, 0.0, 1.0, 1.0, gold), 500, "Game Over window")
         self.assertGreater(over.count(0.0, 0.0, 1.0, 1.0, green), 3000, "Try again")
 
+    def set_hidden(self, hidden):
+        # What the browser does when the tab goes to the background (and comes back).
+        self.b.evaluate("""(function(h) {
+            Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+            Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible', configurable: true});
+            document.dispatchEvent(new Event('visibilitychange'));
+        })(%s)""" % ("true" if hidden else "false"))
+
+    def test_HiddenPagePausesTheRunAndTheSound(self):
+        # Slow frames: the bird is still in the air when the page goes to the background.
+        self.open("?scene=Zintaro&seed=1&dt=0.004", frames=5)
+        self.b.press("Space", " ", 32)  # a gesture: the sound starts
+        self.b.wait_frames(5)
+        self.set_hidden(True)
+        self.wait_console(r"The run is paused: the game lost the player's attention")
+        self.assertEqual(self.b.evaluate("Module.vollaryAudio ? Module.vollaryAudio.held : null"), True,
+                         "the sound is held while the page is hidden")
+        self.set_hidden(False)
+        self.b.wait_frames(20)
+        self.assertEqual(self.b.evaluate("Module.vollaryAudio ? Module.vollaryAudio.held : null"), False)
+        shown = self.b.screenshot()
+        self.assertGreater(shown.count(0.0, 0.0, 1.0, 1.0, gold), 300, "the pause window is still up")
+
     def test_ARecordedRunReplaysNativelyAndUnderNode(self):
         """A run played in the page, with its wall-clock frame times and a player's keys, is kept
         as the best run in the page's storage; the desktop build and the browser build under node

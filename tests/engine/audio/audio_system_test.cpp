@@ -99,6 +99,37 @@ TEST_F(AudioSystemTest, MuteIsHeardAtOnceFromTheCurrentPlace) {
     EXPECT_NEAR(out[2 * 479], 0.5f, 1e-4f) << "after the short ramp the source is at full level";
 }
 
+TEST_F(AudioSystemTest, MusicAndEffectsFollowTheirOwnVolume) {
+    addFlat("flat", 48000);
+    auto& music = source("Music", "flat");
+    music.music = true;
+    music.loop = true;
+    auto& chirp = source("Chirp", "flat");
+    chirp.loop = true;
+    struct Case {
+        float musicVolume, effectsVolume;
+        bool musicPlays, chirpPlays;
+        float level;  // of the sum, past the ramp
+    };
+    const Case cases[] = {
+        {1.f, 1.f, true, false, 0.5f},  {0.4f, 1.f, true, false, 0.2f}, {0.4f, 0.f, false, true, 0.f},
+        {0.f, 0.5f, false, true, 0.25f}, {2.f, -1.f, true, true, 0.5f},  // held to 0..1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.musicVolume) + " / " + std::to_string(c.effectsVolume));
+        audio.setMusicVolume(c.musicVolume);
+        audio.setEffectsVolume(c.effectsVolume);
+        c.musicPlays ? music.play() : music.stop();
+        c.chirpPlays ? chirp.play() : chirp.stop();
+        audio.advance(0.f);
+        mix(4800);  // past ramps and fades
+        const auto out = mix(480);
+        EXPECT_NEAR(out[2 * 479], c.level, 1e-3f);
+    }
+    EXPECT_FLOAT_EQ(audio.musicVolume(), 1.f);
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.f);
+}
+
 TEST_F(AudioSystemTest, StopSilencesWithAShortFade) {
     addFlat("flat", 48000);
     auto& s = source("Sounds", "flat");
@@ -301,7 +332,7 @@ TEST_F(AudioSystemTest, SourceFieldsDumpUnderTheirNames) {
     auto& s = source("Sounds", kClipCrash);
     s.play();
     const Json f = s.fieldsToJson();
-    for (const char* k : {"clip", "volume", "pitch", "loop", "mute", "playOnAwake", "plays", "playing", "time"})
+    for (const char* k : {"clip", "volume", "pitch", "loop", "mute", "playOnAwake", "music", "plays", "playing", "time"})
         EXPECT_TRUE(f.contains(k)) << k;
     std::string error;
     EXPECT_TRUE(s.setField("mute", true, error));

@@ -332,7 +332,7 @@ TEST(GuiGrid, LockedCellsAreMarkedDimAndStillChosen) {
             EXPECT_LT(look.panel.r, open.panel.r);
             EXPECT_LT(look.caption.r + look.caption.g + look.caption.b,
                       open.caption.r + open.caption.g + open.caption.b);
-            EXPECT_LT(look.caption.a, open.caption.a);
+            EXPECT_EQ(look.caption.a, open.caption.a) << "greyed, not faded: a locked caption stays readable";
             EXPECT_GT(look.solids, 0);
             EXPECT_TRUE(look.solidsClearOfCaption);
         } else {

@@ -7,6 +7,7 @@
 
 #include "engine/text/font.h"
 #include "menu_fixture.h"
+#include "tests/support/gui_contrast.h"
 #include "tests/support/gui_fit.h"
 
 namespace vollary::test {
@@ -53,6 +54,9 @@ protected:
         }
         for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << cut;
         for (const auto& wrapped : wrappedButtons(engine->gui())) ADD_FAILURE() << wrapped;
+        // Over the flight's daylight sky.
+        for (const auto& low : lowContrastText(engine->gui().drawList(), 3.0))
+            ADD_FAILURE() << "'" << low.text << "' at " << low.ratio << ":1 against its panel";
         // The column stands in the middle of the window.
         EXPECT_NEAR(top - win.y, win.bottom() - bottom, 24.f);
     }

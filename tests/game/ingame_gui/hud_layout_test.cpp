@@ -72,5 +72,32 @@ TEST(FlightHudLayout, FollowsEveryResizeInBothModes) {
     GameConfig::clearBaseURLOverride();
 }
 
+// The flight's own display stays readable on the smallest screens: no text under 16 pixels. The
+// achievement pop-up keeps its own sizes (a 28th and a 30th of the width).
+TEST(FlightHudLayout, NoDisplayTextUnderSixteenPixelsAtAnySize) {
+    GameConfig::setBaseURLOverride("http://127.0.0.1:9");
+    const Size sizes[] = {{640, 360}, {360, 640}, {320, 480}, {480, 320}, {1280, 720}, {1080, 1920}};
+    for (const std::string scene : {"Zintaro", "1-1"})
+        for (Size s : sizes) {
+            SCOPED_TRACE(scene + " at " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            Engine::Options o = quietOptions();
+            o.screenWidth = s.w;
+            o.screenHeight = s.h;
+            Engine e(std::move(o));
+            registerVollaryScenes(e);
+            ASSERT_TRUE(e.openScene(scene));
+            e.frame(1.0 / 60.0);
+            int seen = 0;
+            for (SceneObject* obj : e.world().objects()) {
+                const TextOverlay* t = obj->getComponent<TextOverlay>();
+                if (!t || obj->name().rfind("Achievement", 0) == 0) continue;
+                ++seen;
+                EXPECT_GE(t->fontSize, 16) << obj->name();
+            }
+            EXPECT_GT(seen, 0);
+        }
+    GameConfig::clearBaseURLOverride();
+}
+
 }  // namespace
 }  // namespace vollary::test

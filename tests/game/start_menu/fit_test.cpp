@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/text/font.h"
 #include "start_menu_fixture.h"
+#include "tests/support/gui_contrast.h"
 #include "tests/support/gui_fit.h"
 
 using namespace vollary;
@@ -121,11 +122,14 @@ TEST_P(StartMenuFits, EveryScreen) {
     open(GetParam().w, GetParam().h);
     expectBirdInView(*engine, GetParam().w, GetParam().h);
     for (const char* screen : {"Main", "GameMode", "SelectLevel", "AventureLauncher", "Options", "About",
-                               "Achievements", "Ranking", "Change my nick"}) {
+                               "Achievements", "Ranking", "Change my nick", "Controls and sound"}) {
         show(screen);
         expectInside(screen);
         for (const auto& cut : clippedText(engine->gui())) ADD_FAILURE() << screen << ": " << cut;
         for (const auto& wrapped : wrappedButtons(engine->gui())) ADD_FAILURE() << screen << ": " << wrapped;
+        // Behind the menu: the evening sky, at its lightest by the horizon.
+        for (const auto& low : lowContrastText(engine->gui().drawList(), 3.0, {0.30f, 0.32f, 0.55f}))
+            ADD_FAILURE() << screen << ": '" << low.text << "' at " << low.ratio << ":1 against its panel";
     }
 }
 
@@ -151,3 +155,34 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartMenuFits,
                          });
 
 }  // namespace
+
+// Every button of every skin, in each of its states (hovered and focused ones included), keeps its
+// caption at 3:1 or better against its own panel over the evening sky.
+TEST_F(StartMenuFixture, EveryButtonStateKeepsItsCaptionReadable) {
+    open(1080, 1920);
+    StartMenuGuiManager& m = menu();
+    const glm::vec3 sky{0.30f, 0.32f, 0.55f};
+    for (GuiSkin* skin : {m.InGameMenuSkin, m.BackButtonSkin, m.RankingButtonsSkin, m.StartMenuSelectLevelSkin,
+                          m.InGameMenuTryAgainSkin, m.SocialButtonsSkin, m.AboutMenuSkin}) {
+        ASSERT_NE(skin, nullptr);
+        std::vector<const GuiStyle*> styles{&skin->button};
+        if (const GuiStyle* primary = skin->findStyle(StartMenuGuiManager::kPrimaryButtonStyle)) styles.push_back(primary);
+        for (const GuiStyle* style : styles)
+            for (GuiState st : {GuiState::Normal, GuiState::Hover, GuiState::Active, GuiState::OnNormal, GuiState::OnHover,
+                                GuiState::OnActive}) {
+                const GuiStyleState& look = style->state(st);
+                glm::vec3 under = sky;
+                if (look.background) {
+                    GuiDrawCommand panel;
+                    panel.image = look.background;
+                    const glm::vec4 c = paintAt(panel, {0, 0});
+                    under = glm::vec3(c) * c.a + under * (1.f - c.a);
+                }
+                // A primary style lends its panels; the caption is the skin's button's.
+                const glm::vec4 ink = style == &skin->button ? look.textColor : skin->button.state(st).textColor;
+                const glm::vec3 text = glm::vec3(ink) * ink.a + under * (1.f - ink.a);
+                EXPECT_GE(contrastRatio(text, under), 3.0)
+                    << skin->name << " " << style->name << " state " << static_cast<int>(st);
+            }
+    }
+}

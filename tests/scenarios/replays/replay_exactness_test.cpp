@@ -136,12 +136,25 @@ const char* kMenuToTwoRuns = R"([
     {"frame": 540, "key": "space", "action": "down"}, {"frame": 541, "key": "space", "action": "up"}
 ])";
 
+// A controller and the window's focus: A flaps, Start pauses, the focus goes and comes back, the stick
+// moves the menu's focus and A presses the focused button.
+const char* kControllerRun = R"([
+    {"frame": 30, "pad": "a", "action": "down"}, {"frame": 31, "pad": "a", "action": "up"},
+    {"frame": 60, "padAxis": "righttrigger", "value": 0.9}, {"frame": 80, "padAxis": "righttrigger", "value": 0},
+    {"frame": 90, "pad": "start", "action": "down"}, {"frame": 91, "pad": "start", "action": "up"},
+    {"frame": 110, "pad": "b", "action": "down"}, {"frame": 111, "pad": "b", "action": "up"},
+    {"frame": 130, "focus": "lost"}, {"frame": 150, "focus": "gained"},
+    {"frame": 160, "padAxis": "lefty", "value": 0.8}, {"frame": 162, "padAxis": "lefty", "value": 0},
+    {"frame": 190, "pad": "a", "action": "down"}, {"frame": 191, "pad": "a", "action": "up"}
+])";
+
 const Case kCases[] = {
     {"ArcadeAutopilot", "Zintaro", 3000, 5, true, "[]", 0},
     {"ArcadeAutopilotAt144Hz", "Zintaro", 4000, 11, true, "[]", 144},
     {"MenuToTwoArcadeRunsAt60Hz", "StartMenu", 900, 3, false, kMenuToTwoRuns, 60},
     {"AdventureLevelAutopilot", "1-2", 2500, 8, true, "[]", 0},
     {"AdventureLevelAt90Hz", "1-5", 2000, 21, true, "[]", 90},
+    {"ControllerAndFocusAt60Hz", "Zintaro", 400, 6, false, kControllerRun, 60},
 };
 
 class ReplayExactness : public ::testing::TestWithParam<Case> {};

@@ -34,7 +34,8 @@ TEST(Options, FirstOpeningStoresAllThreeAsOn) {
     EXPECT_FALSE(snaps[0]["settings"].contains("SoundsOn"));
     const json& opt = snaps[1];
     EXPECT_EQ(captions(opt),
-              (std::vector<std::string>{"Options", "Play music and sounds", kCheep, "Pitch while fliying", "Back"}));
+              (std::vector<std::string>{"Options", "Controls and sound", "Play music and sounds", kCheep, "Pitch while fliying",
+                                        "Back"}));
     for (const char* key : {"SoundsOn", "CheepOn", "PitchOn"}) EXPECT_EQ(opt["settings"][key], 1) << key;
     for (const std::string& t : {std::string("Play music and sounds"), kCheep, std::string("Pitch while fliying")})
         EXPECT_TRUE(toggleValue(opt, t)) << t;

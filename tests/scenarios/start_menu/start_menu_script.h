@@ -30,6 +30,20 @@ public:
         frame_ += 3;
         return *this;
     }
+    // A controller button pressed and let go, as key() does with a key.
+    MenuScript& pad(const std::string& name) {
+        events_.push_back({{"frame", frame_}, {"pad", name}, {"action", "down"}});
+        events_.push_back({{"frame", frame_ + 1}, {"pad", name}, {"action", "up"}});
+        frame_ += 3;
+        return *this;
+    }
+    // The left stick pushed one way (x or y, -1 to 1) and let go again.
+    MenuScript& stick(const std::string& axis, double value) {
+        events_.push_back({{"frame", frame_}, {"padAxis", axis}, {"value", value}});
+        events_.push_back({{"frame", frame_ + 1}, {"padAxis", axis}, {"value", 0}});
+        frame_ += 3;
+        return *this;
+    }
     MenuScript& text(const std::string& typed) {
         events_.push_back({{"frame", frame_}, {"text", typed}});
         frame_ += 2;

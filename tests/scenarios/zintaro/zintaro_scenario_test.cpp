@@ -348,7 +348,7 @@ TEST(Zintaro, TheFirstRunsShowAHintThatFadesAndLaterRunsDoNot) {
     };
     for (const Case& c :
          {Case{"android", 0, "Tap to flap\nHold the left side to light up"},
-          Case{"linux", 2, "Click or press Space to flap\nHold Shift, the right button or the left side to light up"},
+          Case{"linux", 2, "Click or press Space to flap\nHold Shift, the right button\nor the left side to light up"},
           Case{"android", 3, ""}}) {
         SCOPED_TRACE(std::string(c.platform) + " after " + std::to_string(c.runsBefore) + " runs");
         const std::string script = R"([
